@@ -123,7 +123,9 @@ bool report_row(report_out& out, const design_data& dd, const response_row& r) {
 bool report_end(report_out& out, const design_data& dd) {
     if (!emit(out, {x(rt::rule_indent), rep(rt::rule_length, '-')})) return false;
     if (dd.istore != 1) return true;
-    return emit(out, {x(6), text(rt::stored_in), a(20, dd.fn)});
+    // Said stored means stored: the whole report goes to the file system
+    // before the program waits for the next answer.
+    return emit(out, {x(6), text(rt::stored_in), a(20, dd.fn)}) && storage_hand_on(*out.file);
 }
 
 }  // namespace brantover

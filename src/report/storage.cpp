@@ -1,5 +1,6 @@
 // Opening, writing, cutting and closing the storage file.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -46,8 +47,28 @@ bool same_file(const file_id& a, const struct stat& st) {
     return a.known && a.dev == st.st_dev && a.ino == st.st_ino;
 }
 
-// Hands every pending line to the file system.
+// The signals that end a console program from the keyboard, the terminal or
+// the system. They are held while lines go to the file, so a write is never
+// cut in the middle of a line by one of them; a held signal ends the program
+// as soon as the lines are written.
+struct signals_held {
+    sigset_t before{};
+    signals_held() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&ending, sig);
+        ::sigprocmask(SIG_BLOCK, &ending, &before);
+    }
+    ~signals_held() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+    signals_held(const signals_held&) = delete;
+    signals_held& operator=(const signals_held&) = delete;
+};
+
+// Hands every pending line to the file system. The pending lines are always
+// whole lines, so the file ends with a whole line after every write.
 bool hand_on(storage_file& sf) {
+    if (sf.pending.empty()) return true;
+    const signals_held held;
     std::size_t done = 0;
     while (done < sf.pending.size()) {
         const ssize_t put = ::write(sf.fd, sf.pending.data() + done, sf.pending.size() - done);
@@ -65,6 +86,7 @@ bool hand_on(storage_file& sf) {
 }
 
 bool cut_at_written(storage_file& sf) {
+    const signals_held held;
     if (!hand_on(sf)) return false;
     if (sf.regular && ::ftruncate(sf.fd, off_t(sf.written)) != 0)
         return fail_write(sf, std::strerror(errno));
@@ -81,12 +103,12 @@ file_id identify(int fd) {
 
 bool storage_open(storage_file& sf, int folder, std::string_view name, const file_id& held_open) {
     if (sf.failed) return false;
-    // A name that cannot be passed to the file system at all.
-    if (name.find('\0') != std::string_view::npos)
-        return fail_open(sf, name, std::strerror(EINVAL));
+    // A name holding a NUL cannot be handed to the file system at all: it
+    // names no file, so certainly not the connected one.
+    const bool passable = name.find('\0') == std::string_view::npos;
     const std::string path(name);
     struct stat st {};
-    const bool exists = ::fstatat(folder, path.c_str(), &st, 0) == 0;
+    const bool exists = passable && ::fstatat(folder, path.c_str(), &st, 0) == 0;
 
     if (sf.fd >= 0) {
         if (exists && same_file(sf.id, st)) return true;  // append to it
@@ -96,6 +118,7 @@ bool storage_open(storage_file& sf, int folder, std::string_view name, const fil
             return false;
         }
     }
+    if (!passable) return fail_open(sf, name, std::strerror(EINVAL));
     if (exists && same_file(held_open, st))
         return fail_open(sf, name, "File already opened in another unit");
 
@@ -145,6 +168,11 @@ bool storage_write(storage_file& sf, std::string_view lines) {
     return true;
 }
 
+bool storage_hand_on(storage_file& sf) {
+    if (sf.fd < 0 || sf.failed) return !sf.failed;
+    return hand_on(sf);
+}
+
 bool storage_end(storage_file& sf) {
     if (sf.fd < 0 || sf.failed) return !sf.failed;
     return cut_at_written(sf);
@@ -152,7 +180,10 @@ bool storage_end(storage_file& sf) {
 
 bool storage_close(storage_file& sf) {
     if (sf.fd < 0) return !sf.failed;
-    if (!sf.failed) hand_on(sf);
+    // Whatever failed before (a name that cannot be opened, a console that
+    // refuses output), the lines written to this file stay written. A write
+    // the file itself refused left nothing pending.
+    hand_on(sf);
     if (::close(sf.fd) != 0) fail_write(sf, std::strerror(errno));
     sf.fd = -1;
     sf.id = {};

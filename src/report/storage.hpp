@@ -47,6 +47,11 @@ bool storage_open(storage_file& sf, int folder, std::string_view name, const fil
 // content.
 bool storage_write(storage_file& sf, std::string_view lines);
 
+// Hands every pending line to the file system now. Called when a report is
+// complete: from then on nothing of it waits in the program, so no later
+// failure or signal can take it back.
+bool storage_hand_on(storage_file& sf);
+
 // Cuts the file at what was written (the end of a run that stored).
 bool storage_end(storage_file& sf);
 

@@ -22,6 +22,11 @@ struct program_io {
 // defaults-file message, 2 after a fatal input or output error.
 int run_program(program_io& io);
 
+// Before anything else when the program runs as a process: closed standard
+// descriptors read and write nothing, and a closed console pipe is a refused
+// write instead of a signal.
+void prepare_process();
+
 // The local clock of the machine.
 date_time local_date_time();
 

@@ -38,9 +38,18 @@ bool answer_failed(session& s, std::string_view question, read_status status) {
     return false;
 }
 
+// A console that refused the prompt (a closed pipe, a full device) ends the
+// run before its answer is read: nothing more is asked, analysed or stored.
+bool console_refused(session& s) {
+    if (!s.con.failed) return false;
+    output_failure_end(s);
+    return true;
+}
+
 }  // namespace
 
 bool read_answer(session& s, std::string_view question, float& value) {
+    if (console_refused(s)) return false;
     const number_read r = read_number_field(s.answers);
     if (r.status != read_status::ok) return answer_failed(s, question, r.status);
     value = r.value;
@@ -48,6 +57,7 @@ bool read_answer(session& s, std::string_view question, float& value) {
 }
 
 bool read_answer(session& s, std::string_view question, text20& value) {
+    if (console_refused(s)) return false;
     const text_read r = read_text_field(s.answers);
     if (r.status != read_status::ok) return answer_failed(s, question, r.status);
     value = r.value;

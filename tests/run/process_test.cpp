@@ -1,11 +1,15 @@
 // The built program as a process: exit statuses, standard error and real
 // files, also as an unprivileged user where permissions must count.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <vector>
 
 #include "program_fixture.hpp"
@@ -63,7 +67,74 @@ struct ProcessTest : work_folder {
 
     // Lets the unprivileged user into the folder.
     void open_to_all() { chmod(dir.c_str(), 0777); }
+
+    // Starts the program in the work folder with the standard descriptors
+    // the actions give it, and with every signal at its default disposition,
+    // so that what the program does about a signal is its own doing.
+    pid_t start(posix_spawn_file_actions_t& actions) {
+        char* argv[] = {const_cast<char*>(BRANTOVER_EXE), nullptr};
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv, environ), 0);
+        std::filesystem::current_path(before);
+        posix_spawnattr_destroy(&attr);
+        return pid;
+    }
+
+    // The wait status of a started program.
+    static int finish(pid_t pid) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        return wstatus;
+    }
 };
+
+std::size_t count(const std::string& s, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = s.find(piece); at != std::string::npos; at = s.find(piece, at + 1)) ++n;
+    return n;
+}
+
+// Reads from `fd` until what was read ends with the `times`-th `tail` (a
+// prompt the program waits at); false at the end of the output or when
+// nothing has come for a long while (the program hangs).
+bool read_until(int fd, std::string& got, const std::string& tail, std::size_t times = 1) {
+    while (!got.ends_with(tail) || count(got, tail) < times) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        got.append(buf, std::size_t(n));
+    }
+    return true;
+}
+
+// Writes all of `text` to `fd`.
+void put(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ASSERT_GT(n, 0);
+        done += std::size_t(n);
+    }
+}
+
+// Every question of a filter and an analysis pass on its defaults, the
+// report stored under `name`.
+std::string stored_pass(const char* name) {
+    return lines({"", "", "", "", "", "", "", "", "", "", "", "", "1", name});
+}
 
 const std::string defaults_run = lines({"", "", "", "", "", "", "", "", "", "", "", "", ""});
 
@@ -207,6 +278,123 @@ TEST_F(ProcessTest, AConsoleThatRefusesItsOutputIsNotANormalEnd) {
     EXPECT_EQ(r.err,
               "brantover: cannot write to standard output\r\n"
               "brantover: No space left on device\r\n");
+}
+
+}  // namespace
+}  // namespace brantover::testing
+
+namespace brantover::testing {
+namespace {
+
+TEST_F(ProcessTest, StoredReportsAreWholeWhenASignalEndsTheProgramAtTheMenu) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        std::filesystem::remove(dir / "a.txt");
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        for (const int fd : {in[0], in[1], out[0], out[1]})
+            posix_spawn_file_actions_addclose(&actions, fd);
+        const pid_t pid = start(actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+
+        // A stored report, a re-run stored to the same file, and the menu
+        // waits for its answer: the stdin pipe stays open.
+        put(in[1], stored_pass("a.txt") + "1\n" + lines({"", "", "", "", "1", "a.txt"}));
+        std::string console;
+        EXPECT_TRUE(read_until(out[0], console, "OPERATION selected = ", 2))
+            << strsignal(sig) << console;
+        kill(pid, sig);
+        const int wstatus = finish(pid);
+        close(in[1]);
+        close(out[0]);
+
+        EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << strsignal(sig);
+        const std::string stored = file("a.txt");
+        EXPECT_EQ(count(stored, "Brantover (v. 1.2)"), 2u) << strsignal(sig);
+        EXPECT_EQ(stored, stored_on_console(console)) << strsignal(sig);
+    }
+}
+
+TEST_F(ProcessTest, AConsolePipeClosedByItsReaderEndsTheRunWithStoredReportsWhole) {
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string err = (dir / ".stderr").string();
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    for (const int fd : {in[0], in[1], out[0], out[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
+    const pid_t pid = start(actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+
+    // A stored report; then a re-run reaches its file-name prompt, and the
+    // reader of the console goes away before the answer.
+    put(in[1], stored_pass("a.txt") + "1\n" + lines({"", "", "", "", "1"}));
+    std::string console;
+    ASSERT_TRUE(read_until(out[0], console, "Output Data Storage: ", 2)) << console;
+    close(out[0]);
+    put(in[1], lines({"b.txt", "1", "", "", "", "", "1", "b.txt", "3"}));
+    close(in[1]);
+    const int wstatus = finish(pid);
+
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+    EXPECT_EQ(WEXITSTATUS(wstatus), 2);
+    EXPECT_EQ(file(".stderr"),
+              "brantover: cannot write to standard output\r\nbrantover: Broken pipe\r\n");
+    EXPECT_EQ(file("a.txt"), stored_on_console(console));
+}
+
+TEST_F(ProcessTest, ClosedStandardDescriptorsAreNeverTakenByTheProgramsFiles) {
+    // A defaults file long enough that, were it read as the answers, lines
+    // beyond its first reading would drive the session.
+    std::string long_defaults = example_defaults;
+    for (int k = 0; k < 400; ++k) long_defaults += "remark line, never an answer\r\n";
+    write_file(dir / "Brantover.DEF", long_defaults);
+    const process_result reference = run(stored_pass("a.txt") + "3\n");
+    ASSERT_EQ(reference.status, 0);
+    const std::string stored = file("a.txt");
+
+    for (const int closed : {0, 1, 2}) {
+        std::filesystem::remove(dir / "a.txt");
+        write_file(dir / ".stdin", stored_pass("a.txt") + "3\n");
+        const std::string in = (dir / ".stdin").string(), out = (dir / ".stdout").string(),
+                          err = (dir / ".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0666);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0666);
+        posix_spawn_file_actions_addclose(&actions, closed);
+        const pid_t pid = start(actions);
+        posix_spawn_file_actions_destroy(&actions);
+        const int wstatus = finish(pid);
+        ASSERT_TRUE(WIFEXITED(wstatus)) << closed;
+        if (closed == 0) {
+            // No answers at all: the first question meets the end of input.
+            EXPECT_EQ(WEXITSTATUS(wstatus), 2);
+            EXPECT_EQ(file(".stderr"),
+                      "brantover: cannot read the answer to \"Filter DESIGN\" (standard input, "
+                      "line 1)\r\nbrantover: End of file\r\n");
+            EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
+        } else {
+            EXPECT_EQ(WEXITSTATUS(wstatus), 0) << closed;
+            EXPECT_EQ(file("a.txt"), stored) << closed;
+        }
+        EXPECT_EQ(file("Brantover.DEF"), long_defaults) << closed;
+    }
 }
 
 }  // namespace

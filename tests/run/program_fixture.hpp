@@ -68,6 +68,24 @@ struct work_folder : ::testing::Test {
     std::string file(const std::string& name) { return read_file(dir / name); }
 };
 
+// The stored reports as the console showed them, one after another: what
+// follows each file-name prompt (the header's first line end, which is the
+// file's empty first line) up to and including the storage line.
+inline std::string stored_on_console(const std::string& out) {
+    const std::string prompt = "Enter your FILENAME for Output Data Storage: ";
+    const std::string stored = "Output data stored in User filename: ";
+    std::string reports;
+    for (auto at = out.find(prompt); at != std::string::npos; at = out.find(prompt, at)) {
+        at += prompt.size();
+        const std::size_t line = out.find(stored, at);
+        if (line == std::string::npos) break;
+        const std::size_t end = out.find("\r\n", line) + 2;
+        reports += out.substr(at, end - at);
+        at = end;
+    }
+    return reports;
+}
+
 // Answers, one per line.
 inline std::string lines(std::initializer_list<const char*> answers) {
     std::string s;

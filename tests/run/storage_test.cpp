@@ -145,6 +145,35 @@ TEST_F(StorageTest, AWriteTheFileSystemRefusesEndsTheRun) {
     EXPECT_TRUE(r.out.ends_with("Unloaded Q  =   1000.\r\n"));
 }
 
+TEST_F(StorageTest, AStoredReportStaysWholeWhateverEndsTheRunLater) {
+    std::filesystem::create_directory(dir / "folder");
+    const std::string nul_name("nul\0name", 8);
+    // After a report stored to a.txt: a re-run (1) or a new filter (2) that
+    // fails at the next storage name, at a later answer, or at the end of input.
+    struct later_failure {
+        const char* what;
+        std::string answers;
+    };
+    const later_failure cases[] = {
+        {"a NUL in the next name", "1\n" + lines({"910", "", "50", "", "1"}) + nul_name + "\n"},
+        {"a missing folder", "2\n" + filter + pass("910", "no/such.txt")},
+        {"a folder", "1\n" + pass("910", "folder")},
+        {"the defaults file", "1\n" + pass("910", "Brantover.DEF")},
+        {"the end of input at the name", "1\n" + lines({"910", "", "50", "", "1"})},
+        {"the end of input at the menu", ""},
+        {"a bad value at the menu", "x\n"},
+        {"a bad value in the next filter", "2\n1\nabc\n"},
+    };
+    for (const later_failure& c : cases) {
+        std::filesystem::remove(dir / "a.txt");
+        const run_result r = play(filter + pass("900", "a.txt") + c.answers);
+        EXPECT_EQ(r.status, 2) << c.what;
+        const std::string stored = file("a.txt");
+        EXPECT_TRUE(stored.ends_with("filename: a.txt               \r\n")) << c.what;
+        EXPECT_EQ(stored, stored_on_console(r.out)) << c.what;
+    }
+}
+
 TEST_F(StorageTest, TheFileIsEndedWhetherOrNotTheLastPassStored) {
     write_file(dir / "A", std::string(50000, '~'));
     ASSERT_EQ(play(filter + pass("900", "A") + "1\n" + pass("910", nullptr) + "3\n").status, 0);

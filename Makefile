@@ -1,32 +1,45 @@
-# A thin layer over CMake. `make run` starts the program on the shipped
-# example; `make test` builds everything and runs every test.
+# A thin layer over CMake, and the two commands of a fresh machine:
+#   make run    needs a C++ compiler, CMake and make; builds the program alone
+#               and starts it on the shipped example defaults file.
+#   make test   installs the Debian packages the tests need when they are
+#               missing (scripts/test-packages), builds everything and runs
+#               every test.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS = number_field defaults_file program
 
-.PHONY: all build run test test-sanitize bench fuzz-build fuzz clean
+.PHONY: all build run test packages test-sanitize bench fuzz-build fuzz clean
 
 all: build
 
+# Everything that can be built here; what cannot is named at configuration.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -DBRANTOVER_REQUIRE_ALL=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Interactive, in the folder that holds the example defaults file; stored
 # reports land there too.
-run: build
-	cd example && ../$(BUILD)/brantover
+run:
+	$(CONFIGURE) -DBRANTOVER_REQUIRE_ALL=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target brantover
+	cd example && $(abspath $(BUILD))/brantover
 
-test: build
+packages:
+	scripts/install-packages
+
+test: packages
+	$(CONFIGURE) -DBRANTOVER_REQUIRE_ALL=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+test-sanitize: packages
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBRANTOVER_REQUIRE_ALL=ON \
 	      -DBRANTOVER_SANITIZE=address,undefined -DBRANTOVER_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -14,13 +14,12 @@ inline design_data chebyshev_filter(std::int32_t n, float f0, float bw) {
     dd.iop = 1;
     dd.ripple = 0.05f;
     dd.f0 = f0;
-    dd.flow = float(double(f0) - double(0.5f) * double(bw));
-    dd.fhigh = float(double(f0) + double(0.5f) * double(bw));
-    dd.bw = float(double(dd.fhigh) - double(dd.flow));
+    const band_edges band = band_of(f0, bw);
+    dd.flow = band.flow;
+    dd.fhigh = band.fhigh;
     dd.n = n;
     dd.qu = 1000.0f;
-    dd.tembw = float(double(dd.bw) / double(dd.f0));
-    dd.dwdw = float(1.0 / (double(dd.bw) * double(pi)));
+    derive_filter_values(dd);
     return dd;
 }
 

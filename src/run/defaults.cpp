@@ -99,8 +99,10 @@ bool read_entries(entry_reader& r, default_data& def, design_data& dd) {
 
     if (!next_number(r, "Bandwidth.", def.bwdef) || !check(r, def.bwdef > 0.0f)) return false;
     if (def.bwdef >= def.f0def) def.bwdef = float(double(0.1f) * double(def.f0def));
-    dd.flow = float(double(def.f0def) - double(0.5f) * double(def.bwdef));
-    dd.fhigh = float(double(def.f0def) + double(0.5f) * double(def.bwdef));
+    // The default band: only the skirt frequency's test reads it.
+    const band_edges band = band_of(def.f0def, def.bwdef);
+    dd.flow = band.flow;
+    dd.fhigh = band.fhigh;
 
     // A ripple too small to move 10^(ripple/10) off 1 in single precision
     // leaves no ripple factor, and every Chebyshev pole would be infinite.

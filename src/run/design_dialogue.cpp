@@ -76,8 +76,9 @@ bool ask_band(session& s, const default_data& def, design_data& dd) {
     write_layout(
         s.con, {x(10), text("-Desired Bandwidth for Filter    = "), f(6, 2, percent), text(" %")});
 
-    dd.flow = float(double(dd.f0) - double(0.5f) * double(dd.bw));
-    dd.fhigh = float(double(dd.f0) + double(0.5f) * double(dd.bw));
+    const band_edges band = band_of(dd.f0, dd.bw);
+    dd.flow = band.flow;
+    dd.fhigh = band.fhigh;
     return true;
 }
 
@@ -163,6 +164,9 @@ bool ask_resonators(session& s, const default_data& def, design_data& dd) {
 bool design_dialogue(session& s, const default_data& def, design_data& dd) {
     if (!ask_design(s, def, dd) || !ask_response(s, def, dd)) return false;
 
+    // Only Chebyshev filters are asked their ripple; every other response
+    // keeps the 3 dB level of its passband edge, which the resonator count
+    // works from and the header shows.
     dd.ripple = 3.0f;
     write_layout(s.con, {nl, x(6), text("Please enter the following Design Data:")});
     if (dd.iop == 1 && !ask_ripple(s, def, dd)) return false;
@@ -173,10 +177,7 @@ bool design_dialogue(session& s, const default_data& def, design_data& dd) {
     if (!read_answer(s, "Unloaded Q in each Resonator", v)) return false;
     dd.qu = v > 0.1f ? v : def.qudef;
 
-    // The bandwidth of the analysis is that of the stored band edges.
-    dd.bw = float(double(dd.fhigh) - double(dd.flow));
-    dd.tembw = float(double(dd.bw) / double(dd.f0));
-    dd.dwdw = float(1.0 / (double(dd.bw) * double(pi)));
+    derive_filter_values(dd);
     return true;
 }
 

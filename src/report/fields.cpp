@@ -16,10 +16,7 @@ char* put_integer(char* p, int w, std::int32_t v) {
         mag /= 10;
     } while (mag != 0);
     if (v < 0) digits[len++] = '-';
-    if (len > w) {
-        std::memset(p, '*', std::size_t(w));
-        return p + w;
-    }
+    if (len > w) return put_overflow(p, w);
     std::memset(p, ' ', std::size_t(w - len));
     for (char* q = p + (w - len); len > 0;) *q++ = digits[--len];
     return p + w;

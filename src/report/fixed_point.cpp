@@ -30,14 +30,12 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// A word right-aligned in the field, or asterisks when it is too narrow.
 char* put_right(char* p, int w, std::string_view s) {
     const std::size_t width = std::size_t(w);
-    if (s.size() > width) {
-        std::memset(p, '*', width);
-    } else {
-        std::memset(p, ' ', width - s.size());
-        std::memcpy(p + (width - s.size()), s.data(), s.size());
-    }
+    if (s.size() > width) return put_overflow(p, w);
+    std::memset(p, ' ', width - s.size());
+    std::memcpy(p + (width - s.size()), s.data(), s.size());
     return p + w;
 }
 
@@ -97,14 +95,14 @@ BRANTOVER_INLINE std::uint32_t divide_by_power_of_ten(std::uint32_t r, int d) {
     }
 }
 
-// The text "whole.decimals" of r, scaled by 10^d, before q.
+// The text "whole.decimals" of r, scaled by 10^d, before q; a zero whole
+// part has no digit.
 template <typename U>
-BRANTOVER_INLINE char* put_scaled(char* q, U r, int d, bool& zero_whole) {
+BRANTOVER_INLINE char* put_scaled(char* q, U r, int d) {
     const U unit = U(pow10_u64.values[d]);
     const U whole = r / unit;
     q = put_low_digits(q, U(r - whole * unit), d);
     *--q = '.';
-    zero_whole = whole == 0;
     return put_digits(q, whole);
 }
 
@@ -152,17 +150,10 @@ namespace {
 // Places the text [q, text_end), built at the end of a blank-filled scratch
 // line, as the field: with the sign and the optional zero in front, or as
 // asterisks when it does not fit.
-BRANTOVER_INLINE char* place_field(char* p, int w, char* q, char* text_end, bool negative,
-                                   bool zero_whole, int d) {
-    // A zero whole part: "0." is the least that is written at d = 0; with
-    // decimals the zero before the point is written only into a free column.
-    const int text_len = int(negative) + int(text_end - q);
-    const bool leading_zero = zero_whole && (d == 0 || text_len < w);
-    if (text_len + int(leading_zero) > w) {
-        std::memset(p, '*', std::size_t(w));
-        return p + w;
-    }
-    if (leading_zero) *--q = '0';
+BRANTOVER_INLINE char* place_field(char* p, int w, char* q, char* text_end, bool negative, int d) {
+    const fixed_shape shape = shape_fixed(w, d, negative, int(text_end - q) - 1 - d);
+    if (!shape.fits) return put_overflow(p, w);
+    if (shape.leading_zero) *--q = '0';
     if (negative) *--q = '-';
     if (std::size_t(w) <= field_slack)
         std::memcpy(p, text_end - w, field_slack);  // one fixed-size store
@@ -184,11 +175,10 @@ char* put_fixed_wide(char* p, int w, int d, double scaled, bool negative) {
     std::memset(scratch, ' ', sizeof scratch);
     char* const text_end = scratch + 128;
     char* q = text_end;
-    bool zero_whole = false;
     if (scaled < two_to_64) {
         std::uint64_t r = std::uint64_t(scaled);
         if (scaled - double(r) >= 0.5) ++r;
-        q = put_scaled(q, r, d, zero_whole);
+        q = put_scaled(q, r, d);
     } else {
         char digits[80];
         const int len = digits_of_large(scaled, digits);  // always more than d digits
@@ -197,7 +187,7 @@ char* put_fixed_wide(char* p, int w, int d, double scaled, bool negative) {
         q[len - d] = '.';
         std::memcpy(q + (len - d) + 1, digits + (len - d), std::size_t(d));
     }
-    return place_field(p, w, q, text_end, negative, zero_whole, d);
+    return place_field(p, w, q, text_end, negative, d);
 }
 
 }  // namespace
@@ -219,19 +209,13 @@ char* put_fixed(char* p, int w, int d, float v) {
     const std::uint32_t unit = std::uint32_t(pow10_u64.values[d]);
     int whole_len = 0;
     while (whole_len < 10 && whole >= pow10_u64.values[whole_len]) ++whole_len;
-    // A zero whole part: "0." is the least that is written at d = 0; with
-    // decimals the zero before the point is written only into a free column.
-    const int text_len = int(negative) + whole_len + 1 + d;
-    const bool leading_zero = whole_len == 0 && (d == 0 || text_len < w);
-    if (text_len + int(leading_zero) > w) {
-        std::memset(p, '*', std::size_t(w));
-        return p + w;
-    }
+    const fixed_shape shape = shape_fixed(w, d, negative, whole_len);
+    if (!shape.fits) return put_overflow(p, w);
     std::memcpy(p, blanks, field_slack);
     char* q = put_low_digits(p + w, std::uint32_t(r - whole * unit), d);
     *--q = '.';
     q = put_digits(q, whole);
-    if (leading_zero) *--q = '0';
+    if (shape.leading_zero) *--q = '0';
     if (negative) *--q = '-';
     return p + w;
 }

@@ -26,6 +26,9 @@ bool fail(storage_file& sf, std::string operation, std::string reason) {
 
 std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
+// The reasons are worded as the original runtime library worded them,
+// "File already opened in another unit" and the others below included:
+// users' scripts look for these words.
 std::string open_reason(int err, std::string_view name) {
     switch (err) {
         case ENOENT: return "File " + quoted(name) + " does not exist";

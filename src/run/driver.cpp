@@ -18,6 +18,8 @@ namespace brantover {
 
 namespace {
 
+// The banner says v. 1.1 and the report head v. 1.2: each is what users have
+// always seen there, and readers of stored reports find reports by the latter.
 void banner(session& s, const date_time& now) {
     // clang-format off
     write_layout(s.con, {nl,
@@ -74,10 +76,10 @@ int passes(session& s, const std::function<date_time()>& clock) {
     default_data def;
     design_data dd;
     prototype_poles pp;
-    if (!open_defaults(s)) return 2;
+    if (!open_defaults(s)) return status_fatal;
     switch (read_defaults(s, def, dd)) {
-        case defaults_result::fatal: return 2;
-        case defaults_result::message: return 0;
+        case defaults_result::fatal: return status_fatal;
+        case defaults_result::message: return status_normal;
         case defaults_result::ok: break;
     }
 
@@ -85,14 +87,14 @@ int passes(session& s, const std::function<date_time()>& clock) {
         const date_time now = clock();
         banner(s, now);
         description(s);
-        if (!design_dialogue(s, def, dd)) return 2;
+        if (!design_dialogue(s, def, dd)) return status_fatal;
         for (operation op = operation::rerun; op == operation::rerun;) {
-            if (!analysis_dialogue(s, def, dd)) return 2;
+            if (!analysis_dialogue(s, def, dd)) return status_fatal;
             if (!analysis_report(s, dd, pp, now)) return output_failure_end(s);
-            if (!operation_menu(s, op)) return 2;
+            if (!operation_menu(s, op)) return status_fatal;
             if (op == operation::exit) {
                 if (dd.istore == 1 && !storage_end(s.storage)) return output_failure_end(s);
-                return 0;
+                return status_normal;
             }
         }
     }
@@ -114,7 +116,7 @@ int run_program(program_io& io) {
     }
 
     int status = passes(s, io.clock);
-    if (status != 2) {
+    if (status != status_fatal) {
         if (!storage_close(s.storage) || !flush(s.con)) status = output_failure_end(s);
     }
     if (s.defaults_fd >= 0) ::close(s.defaults_fd);

@@ -13,7 +13,7 @@ int fatal_end(session& s, std::string_view what, std::string_view reason) {
     write_layout(s.err, {text("brantover: "), text(what), nl, text("brantover: "), text(reason)});
     flush(s.err);
     s.fatal = true;
-    return 2;
+    return status_fatal;
 }
 
 int output_failure_end(session& s) {
@@ -30,6 +30,7 @@ bool answer_failed(session& s, std::string_view question, read_status status) {
     // A bad line has been consumed; at the end of input the line waited for
     // is the next one.
     const long line = s.answers.lines_read + (status == read_status::bad_value ? 0 : 1);
+    // The reasons keep the runtime library's words that users' scripts look for.
     const std::string what = "cannot read the answer to \"" + std::string(question) +
                              "\" (standard input, line " + std::to_string(line) + ")";
     fatal_end(

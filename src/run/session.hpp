@@ -10,6 +10,10 @@
 
 namespace brantover {
 
+// The exit statuses of the program.
+inline constexpr int status_normal = 0;  // the exit was chosen, or a defaults-file message
+inline constexpr int status_fatal = 2;   // a fatal input or output error, after its diagnostic
+
 struct session {
     console con;           // standard output
     line_source answers;   // standard input, one line per answer
@@ -23,7 +27,7 @@ struct session {
 
 // Ends the run at once: the console keeps what was written, the storage file
 // keeps its lines and is closed, and the two-line diagnostic goes to standard
-// error. Returns the exit status, 2.
+// error. Returns status_fatal.
 int fatal_end(session& s, std::string_view what, std::string_view reason);
 // The same for output that was refused: by the storage file, which holds its
 // own diagnostic, or else by the console.

@@ -97,6 +97,38 @@ struct ProcessTest : work_folder {
         waitpid(pid, &wstatus, 0);
         return wstatus;
     }
+
+    // The program in conversation with the test: its standard input and
+    // output are pipes whose other ends the test holds, its standard error
+    // goes to the file .stderr.
+    struct conversation {
+        pid_t pid = -1;
+        int to = -1;    // the program's standard input
+        int from = -1;  // the program's standard output
+    };
+
+    conversation start_conversation() {
+        int in[2], out[2];
+        EXPECT_EQ(pipe(in), 0);
+        EXPECT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        const std::string err = (dir / ".stderr").string();
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0666);
+        for (const int fd : {in[0], in[1], out[0], out[1]})
+            posix_spawn_file_actions_addclose(&actions, fd);
+        conversation c;
+        c.pid = start(actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        c.to = in[1];
+        c.from = out[0];
+        return c;
+    }
 };
 
 std::size_t count(const std::string& s, const std::string& piece) {
@@ -280,39 +312,20 @@ TEST_F(ProcessTest, AConsoleThatRefusesItsOutputIsNotANormalEnd) {
               "brantover: No space left on device\r\n");
 }
 
-}  // namespace
-}  // namespace brantover::testing
-
-namespace brantover::testing {
-namespace {
-
 TEST_F(ProcessTest, StoredReportsAreWholeWhenASignalEndsTheProgramAtTheMenu) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
         std::filesystem::remove(dir / "a.txt");
-        int in[2], out[2];
-        ASSERT_EQ(pipe(in), 0);
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        for (const int fd : {in[0], in[1], out[0], out[1]})
-            posix_spawn_file_actions_addclose(&actions, fd);
-        const pid_t pid = start(actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-
+        const conversation c = start_conversation();
         // A stored report, a re-run stored to the same file, and the menu
-        // waits for its answer: the stdin pipe stays open.
-        put(in[1], stored_pass("a.txt") + "1\n" + lines({"", "", "", "", "1", "a.txt"}));
+        // waits for its answer: the input pipe stays open.
+        put(c.to, stored_pass("a.txt") + "1\n" + lines({"", "", "", "", "1", "a.txt"}));
         std::string console;
-        EXPECT_TRUE(read_until(out[0], console, "OPERATION selected = ", 2))
+        EXPECT_TRUE(read_until(c.from, console, "OPERATION selected = ", 2))
             << strsignal(sig) << console;
-        kill(pid, sig);
-        const int wstatus = finish(pid);
-        close(in[1]);
-        close(out[0]);
+        kill(c.pid, sig);
+        const int wstatus = finish(c.pid);
+        close(c.to);
+        close(c.from);
 
         EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << strsignal(sig);
         const std::string stored = file("a.txt");
@@ -322,31 +335,16 @@ TEST_F(ProcessTest, StoredReportsAreWholeWhenASignalEndsTheProgramAtTheMenu) {
 }
 
 TEST_F(ProcessTest, AConsolePipeClosedByItsReaderEndsTheRunWithStoredReportsWhole) {
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string err = (dir / ".stderr").string();
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    for (const int fd : {in[0], in[1], out[0], out[1]})
-        posix_spawn_file_actions_addclose(&actions, fd);
-    const pid_t pid = start(actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-
+    const conversation c = start_conversation();
     // A stored report; then a re-run reaches its file-name prompt, and the
     // reader of the console goes away before the answer.
-    put(in[1], stored_pass("a.txt") + "1\n" + lines({"", "", "", "", "1"}));
+    put(c.to, stored_pass("a.txt") + "1\n" + lines({"", "", "", "", "1"}));
     std::string console;
-    ASSERT_TRUE(read_until(out[0], console, "Output Data Storage: ", 2)) << console;
-    close(out[0]);
-    put(in[1], lines({"b.txt", "1", "", "", "", "", "1", "b.txt", "3"}));
-    close(in[1]);
-    const int wstatus = finish(pid);
+    ASSERT_TRUE(read_until(c.from, console, "Output Data Storage: ", 2)) << console;
+    close(c.from);
+    put(c.to, lines({"b.txt", "1", "", "", "", "", "1", "b.txt", "3"}));
+    close(c.to);
+    const int wstatus = finish(c.pid);
 
     ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
     EXPECT_EQ(WEXITSTATUS(wstatus), 2);

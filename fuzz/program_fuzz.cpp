@@ -18,6 +18,7 @@
 #include "fuzz_check.hpp"
 #include "fuzz_folder.hpp"
 #include "run/driver.hpp"
+#include "run/session.hpp"
 
 namespace {
 
@@ -115,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     program_io io{in, out, err, [] { return date_time{2014, 12, 9, 14, 3, 7}; }, folder.string()};
     const int status = run_program(io);
 
-    FUZZ_CHECK(status == 0 || status == 2);
-    FUZZ_CHECK((status == 2) == !t.err.empty());
+    FUZZ_CHECK(status == status_normal || status == status_fatal);
+    FUZZ_CHECK((status == status_fatal) == !t.err.empty());
     FUZZ_CHECK(t.out_at_first_err == std::string::npos || t.out_at_first_err == t.out.size());
     FUZZ_CHECK(lines_end_with_cr_lf(t.out));
     FUZZ_CHECK(t.err.empty() || (lines_end_with_cr_lf(t.err) && t.err.ends_with("\r\n")));

@@ -142,7 +142,8 @@ std::string plot_script(const picture& p, picture_format format) {
     const int key_rows = keyed.empty() ? 0 : (int(keyed.size()) + key_columns - 1) / key_columns;
     const int title_lines = int(std::count(p.title.begin(), p.title.end(), '\n')) + 1;
     const std::vector<std::string> note = notes(p);
-    const int above = 50 + 22 * title_lines + (key_rows > 0 ? 10 + 18 * key_rows : 0);
+    const int title_height = 50 + 22 * title_lines;
+    const int above = title_height + (key_rows > 0 ? 34 + 18 * key_rows : 0);
     const int below = 60 + 18 * int(note.size());
     s += "set multiplot layout " + std::to_string(panels) + ",1 title " + gnuplot_string(p.title) +
          " font ',14' margins screen 0.11,0.96," + screen_fraction(below, height) + "," +
@@ -161,7 +162,7 @@ std::string plot_script(const picture& p, picture_format format) {
         // The colours are the same on every panel: one key, under the title.
         if (key_rows > 0 && k == 0)
             s += "set key horizontal center top at screen 0.5," +
-                 screen_fraction(height - 34 - 22 * title_lines, height) + " maxcols " +
+                 screen_fraction(height - title_height + 8, height) + " maxcols " +
                  std::to_string(key_columns) + " width 3\n";
         else
             s += "unset key\n";

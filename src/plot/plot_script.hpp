@@ -71,6 +71,19 @@ inline constexpr long curve_pixels = 800;
 // for a report of both designs.
 picture single_picture(long number, const report_summary& report);
 
+// Several reports of the file `file_name`, in the order given, on the same
+// panels: one colour each, named in the key by what differs between their
+// headers, with their band edges dashed in their colour. All must have
+// tables of one kind (see kind_of_table). VSWR and return loss are drawn on
+// panels of their own; the bandstop curves of a table of both designs are
+// dashed.
+picture comparison_picture(const std::string& file_name,
+                           const std::vector<std::pair<long, report_summary>>& reports);
+
+// "a one-filter table" or "a table of both designs": the kinds that cannot
+// be compared with each other.
+std::string kind_of_table(const report_header& header);
+
 // The next row of picture report `k` (index into picture::reports).
 void add_row(picture& p, std::size_t k, const std::vector<report_value>& row);
 

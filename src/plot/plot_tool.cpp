@@ -6,6 +6,7 @@
 // CSV or picture behind.
 #include "plot/plot_tool.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -47,7 +48,9 @@ int draw(const plot_options& o, tools::report_file& file, const picture& setup,
 
     // The reading pass: the chosen reports' rows go into thinned curves.
     picture p = setup;
-    std::vector<long> index_of(std::size_t(p.reports.back().number + 1), -1);
+    long last = 0;
+    for (const picture_report& r : p.reports) last = std::max(last, r.number);
+    std::vector<long> index_of(std::size_t(last + 1), -1);
     for (std::size_t k = 0; k < p.reports.size(); ++k)
         index_of[std::size_t(p.reports[k].number)] = long(k);
     tools::report_sink sink;
@@ -75,22 +78,33 @@ int draw(const plot_options& o, tools::report_file& file, const picture& setup,
     return 0;
 }
 
-// The reading pass of --csv: the header row, then each row as it is read,
-// written out in pieces.
-int write_csv(tools::report_file& file, long chosen, const report_header& header, std::ostream& out,
+// The reading pass of --csv: the header row, then each row of the chosen
+// reports as it is read, written out in pieces. A comparison names each
+// row's report in a first column.
+int write_csv(tools::report_file& file, const std::vector<long>& chosen,
+              const std::vector<report_header>& headers, bool comparison, std::ostream& out,
               std::ostream& err) {
     constexpr std::size_t piece = 1 << 16;
-    std::string csv = csv_header(header) + "\n";
+    std::string csv =
+        (comparison ? comparison_csv_header(headers) : csv_header(headers.front())) + "\n";
     csv.reserve(2 * piece);
+    const bool both_match_columns = comparison && vswr_and_return_loss(headers);
     bool written = true;
     const auto flush = [&] {
         if (written) written = bool(out.write(csv.data(), std::streamsize(csv.size())));
         csv.clear();
     };
+    const report_header* header = nullptr;
     tools::report_sink sink;
-    sink.table_opens = [&](long number, const report_header&) { return number == chosen; };
-    sink.row = [&](long, const std::vector<report_value>& row) {
-        append_csv_row(csv, row);
+    sink.table_opens = [&](long number, const report_header& h) {
+        header = &h;
+        return std::find(chosen.begin(), chosen.end(), number) != chosen.end();
+    };
+    sink.row = [&](long number, const std::vector<report_value>& row) {
+        if (comparison)
+            append_comparison_csv_row(csv, both_match_columns, number, *header, row);
+        else
+            append_csv_row(csv, row);
         if (csv.size() >= piece) flush();
     };
     std::string error;
@@ -99,6 +113,32 @@ int write_csv(tools::report_file& file, long chosen, const report_header& header
     if (written) written = bool(out.flush());
     if (!written) return fail(err, "cannot write to standard output");
     return 0;
+}
+
+// --compare: the reports named (all of them without a list), of one kind.
+int compare(const plot_options& o, tools::report_file& file,
+            const std::vector<report_summary>& reports, const std::string& path, std::ostream& out,
+            std::ostream& err) {
+    std::vector<long> chosen = o.compared;
+    if (chosen.empty())
+        for (long k = 1; k <= long(reports.size()); ++k) chosen.push_back(k);
+    std::vector<std::pair<long, report_summary>> compared;
+    std::vector<report_header> headers;
+    for (const long k : chosen) {
+        if (k > long(reports.size()))
+            return fail(err, tools::no_such_report(file, reports.size(), k));
+        compared.emplace_back(k, reports[std::size_t(k - 1)]);
+        headers.push_back(compared.back().second.header);
+        const report_header& first = headers.front();
+        if ((headers.back().table == report_design::both) != (first.table == report_design::both))
+            return fail(err, "reports " + std::to_string(chosen.front()) + " and " +
+                                 std::to_string(k) + " cannot be compared: report " +
+                                 std::to_string(chosen.front()) + " has " + kind_of_table(first) +
+                                 ", report " + std::to_string(k) + " " +
+                                 kind_of_table(headers.back()));
+    }
+    if (o.csv) return write_csv(file, chosen, headers, true, out, err);
+    return draw(o, file, comparison_picture(o.report_file, compared), path, err);
 }
 
 }  // namespace
@@ -118,12 +158,14 @@ int run_plot_tool(const std::vector<std::string>& args, std::ostream& out, std::
         return fail(err, error);
     }
     int status = 0;
-    if (o.report > long(reports.size())) {
+    if (o.compare) {
+        status = compare(o, file, reports, path, out, err);
+    } else if (o.report > long(reports.size())) {
         status = fail(err, tools::no_such_report(file, reports.size(), o.report));
     } else {
         const long chosen = o.report == 0 ? long(reports.size()) : o.report;
         const report_summary& report = reports[std::size_t(chosen - 1)];
-        status = o.csv ? write_csv(file, chosen, report.header, out, err)
+        status = o.csv ? write_csv(file, {chosen}, {report.header}, false, out, err)
                        : draw(o, file, single_picture(chosen, report), path, err);
     }
     tools::close_report_file(file);

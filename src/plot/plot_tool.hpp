@@ -16,7 +16,9 @@ struct plot_options {
     std::string report_file;
     std::string output;  // picture file; derived from report_file when not given
     picture_format format = picture_format::svg;
-    long report = 0;  // 1 for the first report of the file; 0 for the last
+    long report = 0;             // 1 for the first report of the file; 0 for the last
+    bool compare = false;        // several reports on the same panels
+    std::vector<long> compared;  // their numbers, in order; empty for all
 };
 
 // Reads the command-line arguments (without the program name). Returns

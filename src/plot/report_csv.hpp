@@ -16,6 +16,21 @@ std::string csv_header(const report_header& header);
 // is an empty cell, infinities and not-a-number are written Inf, -Inf and NaN.
 void append_csv_row(std::string& csv, const std::vector<report_value>& row);
 
+// The header row of a comparison of reports of one kind: a first column
+// "Report" naming each row's report by its number in the file, then the
+// table's columns. One-filter tables that hold VSWR in some reports and
+// return loss in others get both columns, each empty where the report has
+// the other.
+std::string comparison_csv_header(const std::vector<report_header>& headers);
+
+// Whether the comparison of `headers` has both a VSWR and a return loss column.
+bool vswr_and_return_loss(const std::vector<report_header>& headers);
+
+// One row of report `number` (whose header is `header`) in a comparison;
+// `both_match_columns` as vswr_and_return_loss says for the header row.
+void append_comparison_csv_row(std::string& csv, bool both_match_columns, long number,
+                               const report_header& header, const std::vector<report_value>& row);
+
 // A whole report's CSV: the header row, then one line per table row.
 std::string report_csv(const stored_report& report);
 

@@ -90,7 +90,7 @@ picture comparison_picture(const std::string& file_name,
                          (legends[k].empty() ? "" : ": " + legends[k]);
 
     // The shared items under the title, a few to a line.
-    p.title = "Reports " + numbers(reports) + " of " + file_name;
+    p.title = (n == 1 ? "Report " : "Reports ") + numbers(reports) + " of " + file_name;
     std::string line;
     for (const std::string& item : shared) {
         if (!line.empty() && line.size() + item.size() > 64) {

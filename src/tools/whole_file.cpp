@@ -13,9 +13,9 @@ namespace brantover::tools {
 
 bool write_whole_file(const std::string& path, std::string_view content, std::string& error) {
     const std::filesystem::path target(path);
-    const std::string temp_name =
+    // A hidden name beside the picture, made unique by mkstemp.
+    std::string temp =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::string temp = temp_name;
     const auto fail = [&](int code, bool remove) {
         error = "cannot write '" + path + "': " + std::strerror(code);
         if (remove) ::unlink(temp.c_str());

@@ -93,6 +93,15 @@ TEST_P(HostileTexts, DrawnAsTextAndNoCommandRuns) {
     ASSERT_TRUE(drawn.well_formed) << drawn.fault;
     EXPECT_NE(std::find(drawn.texts.begin(), drawn.texts.end(), h.title), drawn.texts.end())
         << "no title '" << h.title << "'";
+
+    // A comparison shows the file name in its title and the texts in its key.
+    const tool_result compared = run_plot(dir, {"--compare", "-o", "c.svg", "--", h.file});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(files_made(dir), expected) << "a command ran";
+    const xml_check key = check_xml(read_file(dir / "c.svg"));
+    ASSERT_TRUE(key.well_formed) << key.fault;
+    EXPECT_NE(std::find(key.texts.begin(), key.texts.end(), "Report 1 of " + h.file),
+              key.texts.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(InTheReportAndTheFileName, HostileTexts, ::testing::ValuesIn(cases),

@@ -1,54 +1,28 @@
 // brantover-plot from its arguments to its exit status.
 //
 // Everything that can go wrong is found before anything is written: the
-// whole file is read and checked, the report chosen, and the picture made in
-// memory, so a failure leaves no half-written CSV or picture behind.
+// whole file is checked in a first pass, the report chosen, and the picture
+// made before it is renamed into place, so a failure leaves no half-written
+// CSV or picture behind.
 #include "plot/plot_tool.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "plot/gnuplot_pipe.hpp"
 #include "plot/report_csv.hpp"
-#include "plot/stored_report.hpp"
+#include "tools/report_file.hpp"
+#include "tools/tool_options.hpp"
+#include "tools/whole_file.hpp"
 
 namespace brantover::plot {
 
 namespace {
 
-constexpr int failed = 2;
-
 int fail(std::ostream& err, const std::string& message) {
-    err << "brantover-plot: " << message << '\n';
-    err.flush();
-    return failed;
-}
-
-bool read_whole_file(const std::string& name, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
-        error = "cannot read '" + name + "': it is a directory";
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + name +
-                "': " + (errno != 0 ? std::strerror(errno) : "the file cannot be opened");
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read '" + name + "'";
-        return false;
-    }
-    text = s.str();
-    return true;
+    return tools::tool_failure(err, "brantover-plot", message);
 }
 
 // The first line of gnuplot's messages that says something.
@@ -62,77 +36,140 @@ std::string first_message(const std::string& messages) {
     return {};
 }
 
-int draw(const tool_options& o, const stored_report& report, const std::string& path,
-         std::ostream& err) {
-    bool any_frequency = false;
-    for (const auto& row : report.rows)
-        any_frequency = any_frequency || drawable(row[col::frequency]);
-    if (!any_frequency)
-        return fail(err, o.report_file + ": the report of line " +
-                             std::to_string(report.first_line) +
-                             " has no table row with a frequency to draw");
-
+int draw(const plot_options& o, tools::report_file& file, const picture& setup,
+         const std::string& path, std::ostream& err) {
     std::error_code ec;
     if (std::filesystem::equivalent(o.output, o.report_file, ec))
         return fail(err, "the picture file '" + o.output + "' is the report file itself");
-
     const std::string gnuplot = find_on_path("gnuplot", path);
     if (gnuplot.empty())
         return fail(err,
                     "gnuplot is not installed (no gnuplot on PATH; Debian package gnuplot-nox)");
 
-    const gnuplot_run run = run_gnuplot(gnuplot, plot_script(report, o.format));
+    // The reading pass: the chosen reports' rows go into thinned curves.
+    picture p = setup;
+    long last = 0;
+    for (const picture_report& r : p.reports) last = std::max(last, r.number);
+    std::vector<long> index_of(std::size_t(last + 1), -1);
+    for (std::size_t k = 0; k < p.reports.size(); ++k)
+        index_of[std::size_t(p.reports[k].number)] = long(k);
+    tools::report_sink sink;
+    sink.table_opens = [&](long number, const report_header&) {
+        return number < long(index_of.size()) && index_of[std::size_t(number)] >= 0;
+    };
+    sink.row = [&](long number, const std::vector<report_value>& row) {
+        add_row(p, std::size_t(index_of[std::size_t(number)]), row);
+    };
+    std::string error;
+    if (!tools::read_report_file(file, sink, error)) return fail(err, error);
+    finish_picture(p);
+    if (!p.any_frequency)
+        return fail(err, o.report_file + ": the report of line " +
+                             std::to_string(p.reports.front().header.first_line) +
+                             " has no table row with a frequency to draw");
+
+    const gnuplot_run run = run_gnuplot(gnuplot, plot_script(p, o.format));
     if (!run.ok || run.picture.empty()) {
         const std::string why = run.ok ? "gnuplot drew nothing" : run.failure;
         const std::string said = first_message(run.messages);
         return fail(err, why + (said.empty() ? "" : ": " + said));
     }
-
-    errno = 0;
-    std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
-    if (out) out.write(run.picture.data(), std::streamsize(run.picture.size()));
-    if (out) out.close();
-    if (!out) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : "write failed";
-        std::filesystem::remove(o.output, ec);
-        return fail(err, "cannot write '" + o.output + "': " + reason);
-    }
+    if (!tools::write_whole_file(o.output, run.picture, error)) return fail(err, error);
     return 0;
+}
+
+// The reading pass of --csv: the header row, then each row of the chosen
+// reports as it is read, written out in pieces. A comparison names each
+// row's report in a first column.
+int write_csv(tools::report_file& file, const std::vector<long>& chosen,
+              const std::vector<report_header>& headers, bool comparison, std::ostream& out,
+              std::ostream& err) {
+    constexpr std::size_t piece = 1 << 16;
+    std::string csv =
+        (comparison ? comparison_csv_header(headers) : csv_header(headers.front())) + "\n";
+    csv.reserve(2 * piece);
+    const bool both_match_columns = comparison && vswr_and_return_loss(headers);
+    bool written = true;
+    const auto flush = [&] {
+        if (written) written = bool(out.write(csv.data(), std::streamsize(csv.size())));
+        csv.clear();
+    };
+    const report_header* header = nullptr;
+    tools::report_sink sink;
+    sink.table_opens = [&](long number, const report_header& h) {
+        header = &h;
+        return std::find(chosen.begin(), chosen.end(), number) != chosen.end();
+    };
+    sink.row = [&](long number, const std::vector<report_value>& row) {
+        if (comparison)
+            append_comparison_csv_row(csv, both_match_columns, number, *header, row);
+        else
+            append_csv_row(csv, row);
+        if (csv.size() >= piece) flush();
+    };
+    std::string error;
+    if (!tools::read_report_file(file, sink, error)) return fail(err, error);
+    flush();
+    if (written) written = bool(out.flush());
+    if (!written) return fail(err, "cannot write to standard output");
+    return 0;
+}
+
+// --compare: the reports named (all of them without a list), of one kind.
+int compare(const plot_options& o, tools::report_file& file,
+            const std::vector<report_summary>& reports, const std::string& path, std::ostream& out,
+            std::ostream& err) {
+    std::vector<long> chosen = o.compared;
+    if (chosen.empty())
+        for (long k = 1; k <= long(reports.size()); ++k) chosen.push_back(k);
+    std::vector<std::pair<long, report_summary>> compared;
+    std::vector<report_header> headers;
+    for (const long k : chosen) {
+        if (k > long(reports.size()))
+            return fail(err, tools::no_such_report(file, reports.size(), k));
+        compared.emplace_back(k, reports[std::size_t(k - 1)]);
+        headers.push_back(compared.back().second.header);
+        const report_header& first = headers.front();
+        if ((headers.back().table == report_design::both) != (first.table == report_design::both))
+            return fail(err, "reports " + std::to_string(chosen.front()) + " and " +
+                                 std::to_string(k) + " cannot be compared: report " +
+                                 std::to_string(chosen.front()) + " has " + kind_of_table(first) +
+                                 ", report " + std::to_string(k) + " " +
+                                 kind_of_table(headers.back()));
+    }
+    if (o.csv) return write_csv(file, chosen, headers, true, out, err);
+    return draw(o, file, comparison_picture(o.report_file, compared), path, err);
 }
 
 }  // namespace
 
 int run_plot_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   const std::string& path) {
-    tool_options o;
+    plot_options o;
+    if (const auto status = parse_options(args, o, out, err)) return *status;
+
+    // The checking pass: nothing is written for a file with a fault anywhere.
     std::string error;
-    if (!parse_options(args, o, error)) return fail(err, error + " (see brantover-plot --help)");
-    if (o.help) {
-        out << usage;
-        out.flush();
-        return 0;
+    tools::report_file file;
+    std::vector<report_summary> reports;
+    if (!tools::open_report_file(o.report_file, file, error) ||
+        !tools::check_report_file(file, reports, error)) {
+        tools::close_report_file(file);
+        return fail(err, error);
     }
-
-    std::string text;
-    if (!read_whole_file(o.report_file, text, error)) return fail(err, error);
-    std::vector<stored_report> reports;
-    read_error bad;
-    if (!read_reports(text, reports, bad))
-        return fail(err, o.report_file + (bad.line > 0 ? ":" + std::to_string(bad.line) : "") +
-                             ": " + bad.message);
-    if (o.report > long(reports.size()))
-        return fail(err, o.report_file + " holds " + std::to_string(reports.size()) +
-                             (reports.size() == 1 ? " report" : " reports") +
-                             "; there is no report " + std::to_string(o.report));
-    const stored_report& report =
-        reports[std::size_t(o.report == 0 ? long(reports.size()) : o.report) - 1];
-
-    if (!o.csv) return draw(o, report, path, err);
-    const std::string csv = report_csv(report);
-    out.write(csv.data(), std::streamsize(csv.size()));
-    out.flush();
-    if (!out) return fail(err, "cannot write to standard output");
-    return 0;
+    int status = 0;
+    if (o.compare) {
+        status = compare(o, file, reports, path, out, err);
+    } else if (o.report > long(reports.size())) {
+        status = fail(err, tools::no_such_report(file, reports.size(), o.report));
+    } else {
+        const long chosen = o.report == 0 ? long(reports.size()) : o.report;
+        const report_summary& report = reports[std::size_t(chosen - 1)];
+        status = o.csv ? write_csv(file, {chosen}, {report.header}, false, out, err)
+                       : draw(o, file, single_picture(chosen, report), path, err);
+    }
+    tools::close_report_file(file);
+    return status;
 }
 
 }  // namespace brantover::plot

@@ -1,111 +1,68 @@
-// Stored reports made by the program itself, in a folder of their own, and
-// brantover-plot run on them in-process.
+// brantover-plot run in-process on stored reports made by the program itself.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "plot/plot_tool.hpp"
-#include "plot/stored_report.hpp"
-#include "run/driver.hpp"
-#include "support/files.hpp"
+#include "tools/report_fixture.hpp"
 
 namespace brantover::plot::testing {
 
-using brantover::testing::read_file;
-using brantover::testing::write_file;
-
-// The lines of a text, without their ends (CR LF or LF).
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-inline std::string join_lines(const std::vector<std::string>& lines, const char* end) {
-    std::string s;
-    for (const auto& l : lines) s += l + end;
-    return s;
-}
-
-// Answers of one storing analysis pass from the start of a filter pass,
-// ending with an operation-menu choice; "" takes the default. The ripple is
-// asked for Chebyshev filters only, the print format for designs 1 and 2 only.
-struct filter_answers {
-    std::string design, response, f0, bw, n, qu, start, stop, step, format, file, menu = "3";
-};
-
-inline std::string answers(const filter_answers& a) {
-    std::string s = a.design + "\n" + a.response + "\n";
-    const std::string response = a.response.empty() ? "1" : a.response;
-    if (response == "1") s += "\n";  // ripple
-    s += a.f0 + "\n" + a.bw + "\n" + "1\n" + a.n + "\n" + a.qu + "\n";
-    s += a.start + "\n" + a.stop + "\n" + a.step + "\n";
-    if (a.design != "3") s += a.format + "\n";
-    return s + "1\n" + a.file + "\n" + a.menu + "\n";
-}
-
-// The one report of a stored text.
-inline stored_report only_report(const std::string& text) {
-    std::vector<stored_report> reports;
-    read_error error;
-    EXPECT_TRUE(read_reports(text, reports, error)) << error.line << ": " << error.message;
-    EXPECT_EQ(reports.size(), 1u);
-    return reports.empty() ? stored_report{} : reports[0];
-}
+using namespace brantover::tools::testing;
 
 struct tool_result {
     int status = -1;
     std::string out, err;
+    long peak_kb = 0;  // peak resident memory of the executable, when run as one
 };
 
-// A fresh working folder holding the example defaults file, removed afterwards.
-struct report_folder : ::testing::Test {
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "brantover-plot-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir = templ;
-        std::filesystem::copy_file(BRANTOVER_EXAMPLE_DEF, dir / "Brantover.DEF");
+// Runs the brantover-plot executable with `args` (no shell between) in the
+// folder `dir`, after the words of `prefix` (a program that runs it); its
+// output goes through files in `dir`.
+inline tool_result run_plot(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::vector<std::string>& prefix = {}) {
+    const std::string out = (dir / ".stdout").string(), err = (dir / ".stderr").string();
+    std::vector<char*> argv;
+    for (const auto& p : prefix) argv.push_back(const_cast<char*>(p.c_str()));
+    argv.push_back(const_cast<char*>(BRANTOVER_PLOT_EXE));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+    tool_result r;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    r.peak_kb = usage.ru_maxrss;
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
 
-    // Plays a whole session of the program; returns the storage file named
-    // `file` afterwards.
-    std::string store(const std::string& session, const std::string& file) {
-        std::istringstream in(session);
-        std::ostringstream out, err;
-        program_io io{in, out, err, [] { return date_time{2014, 12, 9, 14, 3, 7}; }, dir.string()};
-        EXPECT_EQ(run_program(io), 0) << err.str();
-        return read_file(dir / file);
-    }
-
-    std::vector<stored_report> read_all(const std::string& text) {
-        std::vector<stored_report> reports;
-        read_error error;
-        EXPECT_TRUE(read_reports(text, reports, error))
-            << "line " << error.line << ": " << error.message;
-        return reports;
-    }
-
-    // A file of the folder.
-    std::string at(const std::string& name) const { return (dir / name).string(); }
-
+struct plot_folder : report_folder {
     // brantover-plot in-process; `path` is where it looks for gnuplot.
     tool_result tool(const std::vector<std::string>& args,
                      const std::string& path = default_path()) {

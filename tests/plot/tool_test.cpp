@@ -6,19 +6,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "plot/gnuplot_pipe.hpp"
 #include "plot/plot_fixture.hpp"
 #include "plot/report_csv.hpp"
-#include "plot/small_reports.hpp"
+#include "tools/small_reports.hpp"
 
 namespace brantover::plot::testing {
 namespace {
 
-using PlotTool = report_folder;
+using PlotTool = plot_folder;
 
 std::string csv_of(const std::string& text) {
-    std::vector<stored_report> reports;
-    read_error error;
-    EXPECT_TRUE(read_reports(text, reports, error));
+    const auto reports = read_all(text);
     return reports.empty() ? std::string() : report_csv(reports.back());
 }
 
@@ -93,17 +92,17 @@ TEST_F(PlotTool, FaultsOfTheCommandLine) {
     const std::string small = at("small.txt");
     struct fault {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     } const faults[] = {
         {{}, "no report file given"},
         {{"--csv"}, "no report file given"},
         {{small, "--report", "0"}, "--report needs a report number of 1 or more, not '0'"},
         {{small, "--report", "two"}, "not 'two'"},
         {{small, "--report", "1x"}, "not '1x'"},
-        {{small, "--report"}, "option --report needs a value"},
-        {{small, "-o"}, "option -o needs a value"},
-        {{small, "--svg"}, "unknown option '--svg'"},
-        {{small, small}, "more than one report file given"},
+        {{small, "--report"}, "--report: 1 required K missing"},
+        {{small, "-o"}, "-o: 1 required OUT missing"},
+        {{small, "--svg"}, "argument was not expected: --svg"},
+        {{small, small}, "argument was not expected: " + small},
         {{small, "-o", at("out.pdf")}, "must end in .svg or .png"},
         {{small, "-o", at("out")}, "must end in .svg or .png"},
         {{small, "--csv", "-o", at("out.svg")}, "--csv writes to standard output"},
@@ -174,6 +173,27 @@ tool_result run_executable(const std::filesystem::path& dir, const std::string& 
     r.out = read_file(dir / "stdout.txt");
     r.err = read_file(dir / "stderr.txt");
     return r;
+}
+
+TEST_F(PlotTool, APictureThatCannotBeWrittenLeavesNothing) {
+    if (find_on_path("gnuplot", default_path()).empty()) GTEST_SKIP() << "no gnuplot";
+    write_file(at("small.txt"), small_bandpass);
+    std::filesystem::create_directory(at("locked"));
+    std::filesystem::permissions(at("locked"), std::filesystem::perms::owner_all |
+                                                   std::filesystem::perms::others_exec |
+                                                   std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir, std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(at("small.txt"), std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    // As root, a folder of its own is always writable: then as nobody.
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0)
+        as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const tool_result r = run_plot(dir, {"small.txt", "-o", "locked/p.svg"}, as_user);
+    if (r.status == 0 && ::geteuid() != 0) GTEST_SKIP() << "this user may write the folder";
+    expect_one_line_failure(r, "cannot write 'locked/p.svg': Permission denied");
+    EXPECT_TRUE(std::filesystem::is_empty(at("locked")));
 }
 
 TEST_F(PlotTool, TheExecutable) {

@@ -1,19 +1,12 @@
 // The command line of brantover-plot.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 
 #include "plot/plot_tool.hpp"
+#include "tools/tool_options.hpp"
 
 namespace brantover::plot {
-
-const char* const usage =
-    "usage: brantover-plot REPORT [-o OUT.svg|OUT.png] [--report K]\n"
-    "       brantover-plot --csv REPORT [--report K]\n"
-    "Draws report K (counted from 1; default the last) of the storage file REPORT\n"
-    "with gnuplot, into OUT or, without -o, into REPORT's name ending in .svg;\n"
-    "with --csv writes its table as CSV to standard output.\n";
 
 namespace {
 
@@ -33,68 +26,40 @@ std::string default_output(const std::string& report_file) {
 
 }  // namespace
 
-bool parse_options(const std::vector<std::string>& args, tool_options& options,
-                   std::string& error) {
-    options = tool_options{};
-    bool have_output = false, only_names = false;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        const bool takes_value = a == "-o" || a == "--report";
-        if (!only_names && takes_value && k + 1 == args.size()) {
-            error = "option " + a + " needs a value";
-            return false;
-        }
-        if (only_names || a == "-" || a.empty() || a[0] != '-') {
-            if (!options.report_file.empty()) {
-                error =
-                    "more than one report file given ('" + options.report_file + "', '" + a + "')";
-                return false;
-            }
-            options.report_file = a;
-        } else if (a == "--") {
-            only_names = true;
-        } else if (a == "-h" || a == "--help") {
-            options.help = true;
-        } else if (a == "--csv") {
-            options.csv = true;
-        } else if (a == "-o") {
-            options.output = args[++k];
-            have_output = true;
-        } else if (a == "--report") {
-            const std::string& v = args[++k];
-            long n = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc{} || end != v.data() + v.size() || n < 1) {
-                error = "--report needs a report number of 1 or more, not '" + v + "'";
-                return false;
-            }
-            options.report = n;
-        } else {
-            error = "unknown option '" + a + "'";
-            return false;
-        }
-    }
-    if (options.help) return true;
-    if (options.report_file.empty()) {
-        error = "no report file given";
-        return false;
-    }
-    if (options.csv && have_output) {
-        error = "--csv writes to standard output; -o names a picture file";
-        return false;
-    }
-    if (options.csv) return true;
-    if (!have_output) options.output = default_output(options.report_file);
+std::optional<int> parse_options(const std::vector<std::string>& args, plot_options& options,
+                                 std::ostream& out, std::ostream& err) {
+    options = plot_options{};
+    CLI::App app{
+        "Draws report K (counted from 1; default the last) of the storage file REPORT\n"
+        "with gnuplot, into OUT or, without -o, into REPORT's name ending in .svg;\n"
+        "with --csv writes its table as CSV to standard output.",
+        "brantover-plot"};
+    tools::prepare_tool_app(app);
+    app.add_option("REPORT", options.report_file, "Storage file written by brantover");
+    app.add_option("-o", options.output, "Picture file, OUT.svg or OUT.png")->type_name("OUT");
+    tools::add_report_option(app, "--report", options.report,
+                             "Report of the file, counted from 1 (default: the last)");
+    app.add_flag("--csv", options.csv, "Write the table as CSV to standard output");
+    if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;
+
+    const auto wrong = [&](const std::string& message) {
+        return tools::usage_failure(err, "brantover-plot", message);
+    };
+    if (options.report_file.empty()) return wrong("no report file given");
+    if (options.csv && !options.output.empty())
+        return wrong("--csv writes to standard output; -o names a picture file");
+
+    if (options.csv) return std::nullopt;
+    if (options.output.empty()) options.output = default_output(options.report_file);
     const std::string ext = lower(std::filesystem::path(options.output).extension().string());
     if (ext == ".svg") {
         options.format = picture_format::svg;
     } else if (ext == ".png") {
         options.format = picture_format::png;
     } else {
-        error = "the picture file must end in .svg or .png, not '" + options.output + "'";
-        return false;
+        return wrong("the picture file must end in .svg or .png, not '" + options.output + "'");
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace brantover::plot

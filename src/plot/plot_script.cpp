@@ -73,7 +73,7 @@ std::string note(const stored_report& r, const std::vector<panel>& panels) {
 }  // namespace
 
 std::vector<panel> report_panels(const stored_report& r) {
-    if (r.table == report_design::both) {
+    if (r.header.table == report_design::both) {
         const auto pair = [](const char* what, std::size_t bp, std::size_t bs) {
             const std::string name(what);
             return std::vector<curve>{{bp, "bandpass " + name, "Bandpass", false},
@@ -86,9 +86,9 @@ std::vector<panel> report_panels(const stored_report& r) {
             {"Phase", "Phase (degrees)", false, pair("phase", col::bp_phase, col::bs_phase)},
         };
     }
-    const bool bs = r.table == report_design::bandstop;
+    const bool bs = r.header.table == report_design::bandstop;
     const panel match =
-        r.match == match_column::vswr
+        r.header.match == match_column::vswr
             ? panel{"VSWR", "VSWR", true, {{col::match, "VSWR", "", bs}}}
             : panel{
                   "Return Loss", "Return loss (dB)", false, {{col::match, "return loss", "", bs}}};
@@ -101,11 +101,11 @@ std::vector<panel> report_panels(const stored_report& r) {
 }
 
 std::string picture_title(const stored_report& r) {
-    std::string qu = r.qu.text;
-    if (r.qu.shown == shown_as::number && qu.ends_with('.')) qu.pop_back();
-    return r.response + " " + r.design + " filter\n" + "Fo = " + r.f0.text +
-           " MHz,  BW = " + r.bw.text + " MHz,  " + r.poles +
-           (r.poles == "1" ? " pole" : " poles") + ",  unloaded Q = " + qu;
+    std::string qu = r.header.qu.text;
+    if (r.header.qu.shown == shown_as::number && qu.ends_with('.')) qu.pop_back();
+    return r.header.response + " " + r.header.design + " filter\n" + "Fo = " + r.header.f0.text +
+           " MHz,  BW = " + r.header.bw.text + " MHz,  " + r.header.poles.text +
+           (r.header.poles.text == "1" ? " pole" : " poles") + ",  unloaded Q = " + qu;
 }
 
 int points_left_out(const stored_report& r) {
@@ -156,7 +156,7 @@ std::string plot_script(const stored_report& r, picture_format format) {
     s += "set xrange [" + std::to_string(fmin) + ":" + std::to_string(fmax) + "]\n";
     s += "set grid\nset lmargin 12\nset rmargin 4\nset format y '%g'\n";
     // The band edges from the header, on every panel.
-    for (const report_value* edge : {&r.flow, &r.fhigh})
+    for (const report_value* edge : {&r.header.flow, &r.header.fhigh})
         if (drawable(*edge) && edge->value >= fmin && edge->value <= fmax)
             s += "set arrow from " + edge->text + ", graph 0 to " + edge->text +
                  ", graph 1 nohead dashtype 2 linecolor rgb 'gray40'\n";
@@ -164,7 +164,7 @@ std::string plot_script(const stored_report& r, picture_format format) {
     // Room in pixels above the panels for the title (and the key of a
     // two-curve picture) and below them for the axis label (and the note).
     const int left_out = points_left_out(r);
-    const bool two_curves = r.table == report_design::both;
+    const bool two_curves = r.header.table == report_design::both;
     const int above = two_curves ? 120 : 95, below = left_out > 0 ? 100 : 60;
     s += "set multiplot layout " + std::to_string(panels.size()) + ",1 title " +
          quoted(picture_title(r)) + " font ',14' margins screen 0.11,0.96," +

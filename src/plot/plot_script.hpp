@@ -6,9 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "plot/stored_report.hpp"
+#include "tools/stored_report.hpp"
 
 namespace brantover::plot {
+
+using tools::drawable;
+using tools::match_column;
+using tools::report_design;
+using tools::report_header;
+using tools::report_value;
+using tools::shown_as;
+using tools::stored_report;
+namespace col = tools::col;
 
 enum class picture_format : std::uint8_t { svg, png };
 

@@ -1,54 +1,27 @@
 // brantover-plot from its arguments to its exit status.
 //
 // Everything that can go wrong is found before anything is written: the
-// whole file is read and checked, the report chosen, and the picture made in
-// memory, so a failure leaves no half-written CSV or picture behind.
+// whole file is checked in a first pass, the report chosen, and the picture
+// made before it is renamed into place, so a failure leaves no half-written
+// CSV or picture behind.
 #include "plot/plot_tool.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "plot/gnuplot_pipe.hpp"
 #include "plot/report_csv.hpp"
-#include "plot/stored_report.hpp"
+#include "tools/report_file.hpp"
+#include "tools/tool_options.hpp"
+#include "tools/whole_file.hpp"
 
 namespace brantover::plot {
 
 namespace {
 
-constexpr int failed = 2;
-
 int fail(std::ostream& err, const std::string& message) {
-    err << "brantover-plot: " << message << '\n';
-    err.flush();
-    return failed;
-}
-
-bool read_whole_file(const std::string& name, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
-        error = "cannot read '" + name + "': it is a directory";
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + name +
-                "': " + (errno != 0 ? std::strerror(errno) : "the file cannot be opened");
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read '" + name + "'";
-        return false;
-    }
-    text = s.str();
-    return true;
+    return tools::tool_failure(err, "brantover-plot", message);
 }
 
 // The first line of gnuplot's messages that says something.
@@ -62,14 +35,14 @@ std::string first_message(const std::string& messages) {
     return {};
 }
 
-int draw(const tool_options& o, const stored_report& report, const std::string& path,
+int draw(const plot_options& o, const stored_report& report, const std::string& path,
          std::ostream& err) {
     bool any_frequency = false;
     for (const auto& row : report.rows)
         any_frequency = any_frequency || drawable(row[col::frequency]);
     if (!any_frequency)
         return fail(err, o.report_file + ": the report of line " +
-                             std::to_string(report.first_line) +
+                             std::to_string(report.header.first_line) +
                              " has no table row with a frequency to draw");
 
     std::error_code ec;
@@ -87,16 +60,8 @@ int draw(const tool_options& o, const stored_report& report, const std::string& 
         const std::string said = first_message(run.messages);
         return fail(err, why + (said.empty() ? "" : ": " + said));
     }
-
-    errno = 0;
-    std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
-    if (out) out.write(run.picture.data(), std::streamsize(run.picture.size()));
-    if (out) out.close();
-    if (!out) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : "write failed";
-        std::filesystem::remove(o.output, ec);
-        return fail(err, "cannot write '" + o.output + "': " + reason);
-    }
+    std::string error;
+    if (!tools::write_whole_file(o.output, run.picture, error)) return fail(err, error);
     return 0;
 }
 
@@ -104,28 +69,27 @@ int draw(const tool_options& o, const stored_report& report, const std::string& 
 
 int run_plot_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   const std::string& path) {
-    tool_options o;
-    std::string error;
-    if (!parse_options(args, o, error)) return fail(err, error + " (see brantover-plot --help)");
-    if (o.help) {
-        out << usage;
-        out.flush();
-        return 0;
-    }
+    plot_options o;
+    if (const auto status = parse_options(args, o, out, err)) return *status;
 
-    std::string text;
-    if (!read_whole_file(o.report_file, text, error)) return fail(err, error);
-    std::vector<stored_report> reports;
-    read_error bad;
-    if (!read_reports(text, reports, bad))
-        return fail(err, o.report_file + (bad.line > 0 ? ":" + std::to_string(bad.line) : "") +
-                             ": " + bad.message);
-    if (o.report > long(reports.size()))
-        return fail(err, o.report_file + " holds " + std::to_string(reports.size()) +
-                             (reports.size() == 1 ? " report" : " reports") +
-                             "; there is no report " + std::to_string(o.report));
-    const stored_report& report =
-        reports[std::size_t(o.report == 0 ? long(reports.size()) : o.report) - 1];
+    std::string error;
+    tools::report_file file;
+    std::vector<tools::report_summary> reports;
+    if (!tools::open_report_file(o.report_file, file, error) ||
+        !tools::check_report_file(file, reports, error))
+        return tools::close_report_file(file), fail(err, error);
+    if (o.report > long(reports.size())) {
+        tools::close_report_file(file);
+        return fail(err, tools::no_such_report(file, reports.size(), o.report));
+    }
+    const long chosen = o.report == 0 ? long(reports.size()) : o.report;
+    stored_report report{reports[std::size_t(chosen - 1)].header, {}};
+    tools::report_sink sink;
+    sink.table_opens = [&](long number, const report_header&) { return number == chosen; };
+    sink.row = [&](long, const std::vector<report_value>& row) { report.rows.push_back(row); };
+    const bool read = tools::read_report_file(file, sink, error);
+    tools::close_report_file(file);
+    if (!read) return fail(err, error);
 
     if (!o.csv) return draw(o, report, path, err);
     const std::string csv = report_csv(report);

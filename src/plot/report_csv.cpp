@@ -6,14 +6,14 @@ namespace brantover::plot {
 namespace {
 
 std::string header_row(const stored_report& r) {
-    if (r.table == report_design::both)
+    if (r.header.table == report_design::both)
         return "Frequency (MHz),Wavelength (Inches),"
                "Bandpass Loss (dB),Bandpass Time Delay (nsec),Bandpass Phase (deg),"
                "Bandstop Loss (dB),Bandstop Time Delay (nsec),Bandstop Phase (deg)";
     return std::string(
                "Frequency (MHz),Wavelength (Inches),Loss (dB),Time Delay (nsec),"
                "Phase (deg),") +
-           (r.match == match_column::vswr ? "VSWR" : "Return Loss (dB)") + ",F/Fo";
+           (r.header.match == match_column::vswr ? "VSWR" : "Return Loss (dB)") + ",F/Fo";
 }
 
 std::string cell(const report_value& v) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plot/stored_report.hpp"
+#include "plot/plot_script.hpp"
 
 namespace brantover::plot {
 

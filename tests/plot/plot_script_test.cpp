@@ -7,7 +7,7 @@
 
 #include "plot/plot_fixture.hpp"
 #include "plot/plot_script.hpp"
-#include "plot/small_reports.hpp"
+#include "tools/small_reports.hpp"
 
 namespace brantover::plot::testing {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "plot/gnuplot_pipe.hpp"
 #include "plot/plot_fixture.hpp"
-#include "plot/small_reports.hpp"
 #include "plot/xml_check.hpp"
+#include "tools/small_reports.hpp"
 
 namespace brantover::plot::testing {
 namespace {
@@ -27,10 +27,10 @@ TEST(XmlCheck, TellsWellFormedFromBroken) {
         EXPECT_FALSE(check_xml(broken).well_formed) << broken;
 }
 
-class Pictures : public report_folder {
+class Pictures : public plot_folder {
   protected:
     void SetUp() override {
-        report_folder::SetUp();
+        plot_folder::SetUp();
         if (find_on_path("gnuplot", default_path()).empty())
             GTEST_SKIP() << "gnuplot is not installed";
     }

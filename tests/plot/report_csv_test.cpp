@@ -3,7 +3,7 @@
 
 #include "plot/plot_fixture.hpp"
 #include "plot/report_csv.hpp"
-#include "plot/small_reports.hpp"
+#include "tools/small_reports.hpp"
 
 namespace brantover::plot::testing {
 namespace {

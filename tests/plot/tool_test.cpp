@@ -8,17 +8,15 @@
 
 #include "plot/plot_fixture.hpp"
 #include "plot/report_csv.hpp"
-#include "plot/small_reports.hpp"
+#include "tools/small_reports.hpp"
 
 namespace brantover::plot::testing {
 namespace {
 
-using PlotTool = report_folder;
+using PlotTool = plot_folder;
 
 std::string csv_of(const std::string& text) {
-    std::vector<stored_report> reports;
-    read_error error;
-    EXPECT_TRUE(read_reports(text, reports, error));
+    const auto reports = read_all(text);
     return reports.empty() ? std::string() : report_csv(reports.back());
 }
 
@@ -93,17 +91,17 @@ TEST_F(PlotTool, FaultsOfTheCommandLine) {
     const std::string small = at("small.txt");
     struct fault {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     } const faults[] = {
         {{}, "no report file given"},
         {{"--csv"}, "no report file given"},
         {{small, "--report", "0"}, "--report needs a report number of 1 or more, not '0'"},
         {{small, "--report", "two"}, "not 'two'"},
         {{small, "--report", "1x"}, "not '1x'"},
-        {{small, "--report"}, "option --report needs a value"},
-        {{small, "-o"}, "option -o needs a value"},
-        {{small, "--svg"}, "unknown option '--svg'"},
-        {{small, small}, "more than one report file given"},
+        {{small, "--report"}, "--report: 1 required K missing"},
+        {{small, "-o"}, "-o: 1 required OUT missing"},
+        {{small, "--svg"}, "argument was not expected: --svg"},
+        {{small, small}, "argument was not expected: " + small},
         {{small, "-o", at("out.pdf")}, "must end in .svg or .png"},
         {{small, "-o", at("out")}, "must end in .svg or .png"},
         {{small, "--csv", "-o", at("out.svg")}, "--csv writes to standard output"},

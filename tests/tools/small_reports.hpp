@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace brantover::plot::testing {
+namespace brantover::tools::testing {
 
 // LF line ends as CR LF, as the program writes a storage file.
 inline std::string crlf(const std::string& lf) {
@@ -70,4 +70,4 @@ inline const std::string small_both = crlf(R"(
       Output data stored in User filename: small.txt           
 )");
 
-}  // namespace brantover::plot::testing
+}  // namespace brantover::tools::testing

@@ -1,5 +1,6 @@
-// A report read back from a storage file: its header values and its table,
-// each value as printed and as a number.
+// A report read back from a storage file: its header values and its table
+// rows, each value as printed and as a number. Shared by the companion tools
+// that read stored reports (brantover-plot, brantover-design).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brantover::plot {
+namespace brantover::tools {
 
 enum class shown_as : std::uint8_t {
     number,        // digits, e.g. "-0.17"
@@ -23,7 +24,7 @@ struct report_value {
     std::string text;    // the field without its leading blanks
 };
 
-// True when the value can be drawn: a finite number.
+// True when the value can be used as a number: a finite number.
 inline bool drawable(const report_value& v) { return v.shown == shown_as::number; }
 
 enum class report_design : std::uint8_t { bandpass, bandstop, both };
@@ -41,15 +42,26 @@ inline constexpr std::size_t bp_loss = 2, bp_delay = 3, bp_phase = 4;
 inline constexpr std::size_t bs_loss = 5, bs_delay = 6, bs_phase = 7;
 }  // namespace col
 
-struct stored_report {
+// Values in a row: 7 in a one-filter table, 8 in a both-filters table.
+inline std::size_t row_size(report_design table) { return table == report_design::both ? 8 : 7; }
+
+// Everything above a report's table. The texts are as printed, without the
+// blanks around them; they are the file's bytes, so a tool that shows them
+// makes them inert first (tools/inert_text.hpp).
+struct report_header {
     long first_line = 0;   // line of the date line in the file, counted from 1
     std::string response;  // "Tchebyscheff", "Butterworth", "Bessel", "Linear Phase"
     std::string design;    // design word as printed: "Bandpass", "Bandstop", "BP & BS"
     report_value flow, f0, fhigh, bw, ripple, qu;
-    std::string poles;  // number of poles as printed
+    report_value poles;  // number of poles (I2), e.g. text "5", value 5
     report_design table = report_design::bandpass;
-    match_column match = match_column::vswr;      // one-filter tables only
-    std::vector<std::vector<report_value>> rows;  // 7 values (one filter) or 8 (both)
+    match_column match = match_column::vswr;  // one-filter tables only
+};
+
+// A whole report in memory, for small files and tests; the tools stream.
+struct stored_report {
+    report_header header;
+    std::vector<std::vector<report_value>> rows;
 };
 
 struct read_error {
@@ -57,13 +69,12 @@ struct read_error {
     std::string message;
 };
 
-// Reads every report of a storage file (lines ended by CR LF or LF). On a
-// fault returns false and says where; `reports` is then incomplete.
-bool read_reports(std::string_view file_text, std::vector<stored_report>& reports,
-                  read_error& error);
-
 // Reads a right-aligned Fw.d field as printed by the report. Empty when the
 // text is no such field.
 std::optional<report_value> read_fixed_field(std::string_view field, int w, int d);
 
-}  // namespace brantover::plot
+// Reads a right-aligned Iw field: digits with an optional minus sign, or a
+// row of asterisks. Empty when the text is no such field.
+std::optional<report_value> read_whole_field(std::string_view field, int w);
+
+}  // namespace brantover::tools

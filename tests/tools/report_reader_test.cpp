@@ -5,13 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/plot_fixture.hpp"
-#include "plot/report_csv.hpp"
-#include "plot/small_reports.hpp"
 #include "report/report_columns.hpp"
 #include "report/text_fields.hpp"
+#include "tools/report_fixture.hpp"
+#include "tools/small_reports.hpp"
 
-namespace brantover::plot::testing {
+namespace brantover::tools::testing {
 namespace {
 
 TEST(FixedField, ReadsEveryFormTheReportPrints) {
@@ -67,6 +66,20 @@ TEST(FixedField, ReadsEveryFormTheReportPrints) {
     for (const auto& c : bad) EXPECT_FALSE(read_fixed_field(c.field, c.w, c.d)) << c.field;
 }
 
+TEST(WholeField, NumberOfPolesAsPrintedInI2) {
+    for (const auto& [field, value] : {std::pair{" 5", 5.0}, {"20", 20.0}, {"-1", -1.0}}) {
+        const auto v = read_whole_field(field, 2);
+        ASSERT_TRUE(v) << field;
+        EXPECT_EQ(v->shown, shown_as::number);
+        EXPECT_EQ(v->value, value);
+    }
+    const auto overflow = read_whole_field("**", 2);
+    ASSERT_TRUE(overflow);
+    EXPECT_EQ(overflow->shown, shown_as::overflow);
+    for (const char* bad : {"5 ", "  ", " -", "1.", "+5", "5", "123", " x"})
+        EXPECT_FALSE(read_whole_field(bad, 2)) << bad;
+}
+
 TEST(FixedField, ReadsBackWhatTheFieldWriterPrints) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float values[] = {0.0f,     -0.0f,    -0.004f, 0.5f,         -0.5f,   0.25f,
@@ -117,10 +130,19 @@ std::vector<std::string> rows_printed_again(const stored_report& r,
 // Every row read back prints again as the very line of the file, and the
 // rows stand together, in order, in the file.
 void expect_rows_as_in_file(const stored_report& r, const std::string& file) {
-    const auto printed = r.table == report_design::both ? rows_printed_again(r, both_filters_row)
-                                                        : rows_printed_again(r, one_filter_row);
+    const auto printed = r.header.table == report_design::both
+                             ? rows_printed_again(r, both_filters_row)
+                             : rows_printed_again(r, one_filter_row);
     EXPECT_NE(file.find(join_lines(printed, "\r\n")), std::string::npos)
         << "rows read back differ from the file's rows";
+}
+
+// Every value of every row as printed.
+std::vector<std::string> texts_of(const stored_report& r) {
+    std::vector<std::string> texts;
+    for (const auto& row : r.rows)
+        for (const auto& v : row) texts.push_back(v.text);
+    return texts;
 }
 
 struct design_case {
@@ -147,19 +169,20 @@ TEST_P(EachDesignAndFormat, HeaderTableKindAndEveryRow) {
     const auto reports = read_all(file);
     ASSERT_EQ(reports.size(), 1u);
     const stored_report& r = reports[0];
-    EXPECT_EQ(r.first_line, 3);
-    EXPECT_EQ(r.response, c.response);
-    EXPECT_EQ(r.design, c.design_word);
-    EXPECT_EQ(r.table, c.table);
+    EXPECT_EQ(r.header.first_line, 3);
+    EXPECT_EQ(r.header.response, c.response);
+    EXPECT_EQ(r.header.design, c.design_word);
+    EXPECT_EQ(r.header.table, c.table);
     if (c.table != report_design::both) {
-        EXPECT_EQ(r.match, c.match);
+        EXPECT_EQ(r.header.match, c.match);
     }
-    EXPECT_EQ(r.f0.text, "1000.000");
-    EXPECT_EQ(r.bw.text, "50.000");
-    EXPECT_EQ(r.flow.value, 975.0);
-    EXPECT_EQ(r.fhigh.value, 1025.0);
-    EXPECT_EQ(r.qu.text, "1000.");
-    EXPECT_EQ(r.poles, "5");
+    EXPECT_EQ(r.header.f0.text, "1000.000");
+    EXPECT_EQ(r.header.bw.text, "50.000");
+    EXPECT_EQ(r.header.flow.value, 975.0);
+    EXPECT_EQ(r.header.fhigh.value, 1025.0);
+    EXPECT_EQ(r.header.qu.text, "1000.");
+    EXPECT_EQ(r.header.poles.text, "5");
+    EXPECT_EQ(r.header.poles.value, 5.0);
     ASSERT_EQ(r.rows.size(), c.rows);
     EXPECT_EQ(r.rows.front()[col::frequency].text, c.first_frequency);
     EXPECT_EQ(r.rows.back()[col::frequency].text, c.last_frequency);
@@ -228,26 +251,26 @@ TEST_F(StoredReports, SeveralReportsInOneFileInEitherLineEnd) {
     const std::string file = store(session, "multi.txt");
     const auto reports = read_all(file);
     ASSERT_EQ(reports.size(), 3u);
-    EXPECT_EQ(reports[0].table, report_design::bandpass);
-    EXPECT_EQ(reports[0].match, match_column::vswr);
+    EXPECT_EQ(reports[0].header.table, report_design::bandpass);
+    EXPECT_EQ(reports[0].header.match, match_column::vswr);
     EXPECT_EQ(reports[0].rows.size(), 41u);
-    EXPECT_EQ(reports[1].table, report_design::bandpass);
-    EXPECT_EQ(reports[1].match, match_column::return_loss);
+    EXPECT_EQ(reports[1].header.table, report_design::bandpass);
+    EXPECT_EQ(reports[1].header.match, match_column::return_loss);
     EXPECT_EQ(reports[1].rows.size(), 11u);
-    EXPECT_EQ(reports[2].table, report_design::both);
+    EXPECT_EQ(reports[2].header.table, report_design::both);
     EXPECT_EQ(reports[2].rows.size(), 41u);
     // Each report starts right after the previous one's storage line: the
     // first has 62 lines (41 rows), the second 33 (11 rows and one more
     // heading line for return loss).
-    EXPECT_EQ(reports[0].first_line, 3);
-    EXPECT_EQ(reports[1].first_line, 3 + 62);
-    EXPECT_EQ(reports[2].first_line, 3 + 62 + 33);
+    EXPECT_EQ(reports[0].header.first_line, 3);
+    EXPECT_EQ(reports[1].header.first_line, 3 + 62);
+    EXPECT_EQ(reports[2].header.first_line, 3 + 62 + 33);
     for (const auto& r : reports) expect_rows_as_in_file(r, file);
 
     const auto with_lf = read_all(join_lines(lines_of(file), "\n"));
     ASSERT_EQ(with_lf.size(), reports.size());
     for (std::size_t k = 0; k < reports.size(); ++k)
-        EXPECT_EQ(report_csv(with_lf[k]), report_csv(reports[k])) << "report " << k + 1;
+        EXPECT_EQ(texts_of(with_lf[k]), texts_of(reports[k])) << "report " << k + 1;
 }
 
 TEST_F(StoredReports, InfiniteLossAndOverflowingPhaseOfATwentyPoleFilter) {
@@ -259,7 +282,7 @@ TEST_F(StoredReports, InfiniteLossAndOverflowingPhaseOfATwentyPoleFilter) {
     ASSERT_EQ(reports.size(), 1u);
     const stored_report& r = reports[0];
     ASSERT_EQ(r.rows.size(), 61u);
-    EXPECT_EQ(r.poles, "20");
+    EXPECT_EQ(r.header.poles.text, "20");
 
     int infinite_loss = 0, overflowing_phase = 0;
     for (const auto& row : r.rows) {
@@ -285,8 +308,8 @@ TEST_F(StoredReports, FrequenciesAndHeaderValuesTooWideForTheirFields) {
     const auto reports = read_all(file);
     ASSERT_EQ(reports.size(), 1u);
     const stored_report& r = reports[0];
-    EXPECT_EQ(r.f0.shown, shown_as::overflow);
-    EXPECT_EQ(r.bw.text, "1000.000");
+    EXPECT_EQ(r.header.f0.shown, shown_as::overflow);
+    EXPECT_EQ(r.header.bw.text, "1000.000");
     ASSERT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.rows[0][col::frequency].text, "99990.000");
     EXPECT_EQ(r.rows[1][col::frequency].shown, shown_as::overflow);
@@ -342,4 +365,4 @@ TEST(DamagedReports, AFileWithoutAReport) {
 }
 
 }  // namespace
-}  // namespace brantover::plot::testing
+}  // namespace brantover::tools::testing

@@ -62,6 +62,12 @@ s_params bandstop_circuit(const filter_spec& f, const std::vector<double>& g, do
     const double fbw = f.bw / f.f0;
     const cplx j(0.0, 1.0);
     const cplx branch_shape = j * detuning(f, freq) + dissipation(f);
+    if (branch_shape == 0.0) {
+        // Lossless branches all resonate at Fo and short the line: branch 1
+        // at port 1, branch n at port 2 (behind the transformer it looks open).
+        const double last = g[std::size_t(n) + 1];
+        return {-1.0, 0.0, 0.0, std::fabs(last - 1.0) > 1e-9 ? 1.0 : -1.0};
+    }
     // ABCD of the cascade, impedances normalized to Z0.
     cplx a = 1.0, b = 0.0, c = 0.0, d = 1.0;
     const auto then = [&](cplx a2, cplx b2, cplx c2, cplx d2) {

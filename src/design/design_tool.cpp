@@ -129,7 +129,7 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         return fail(err, std::string("no ladder for this filter: ") + e.what());
     }
     if (filter.design != filter_design::bandstop) sheet.analysis = rows.at_f0;
-    const std::string page = o.csv ? design_csv(sheet) : design_text(sheet) + "\n";
+    const std::string page = o.csv ? design_csv(sheet) : design_text(sheet);
 
     if (!o.touchstone.empty()) {
         std::error_code ec;

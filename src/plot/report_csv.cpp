@@ -3,40 +3,34 @@
 
 namespace brantover::plot {
 
-namespace {
-
-std::string header_row(const stored_report& r) {
-    if (r.header.table == report_design::both)
+std::string csv_header(const report_header& h) {
+    if (h.table == report_design::both)
         return "Frequency (MHz),Wavelength (Inches),"
                "Bandpass Loss (dB),Bandpass Time Delay (nsec),Bandpass Phase (deg),"
                "Bandstop Loss (dB),Bandstop Time Delay (nsec),Bandstop Phase (deg)";
     return std::string(
                "Frequency (MHz),Wavelength (Inches),Loss (dB),Time Delay (nsec),"
                "Phase (deg),") +
-           (r.header.match == match_column::vswr ? "VSWR" : "Return Loss (dB)") + ",F/Fo";
+           (h.match == match_column::vswr ? "VSWR" : "Return Loss (dB)") + ",F/Fo";
 }
 
-std::string cell(const report_value& v) {
-    switch (v.shown) {
-        case shown_as::number: return v.text;
-        case shown_as::overflow: return {};
-        case shown_as::infinite: return v.value < 0 ? "-Inf" : "Inf";
-        case shown_as::not_a_number: return "NaN";
+void append_csv_row(std::string& csv, const std::vector<report_value>& row) {
+    for (std::size_t k = 0; k < row.size(); ++k) {
+        if (k > 0) csv += ',';
+        const report_value& v = row[k];
+        switch (v.shown) {
+            case shown_as::number: csv += v.text; break;
+            case shown_as::overflow: break;
+            case shown_as::infinite: csv += v.value < 0 ? "-Inf" : "Inf"; break;
+            case shown_as::not_a_number: csv += "NaN"; break;
+        }
     }
-    return {};
+    csv += '\n';
 }
-
-}  // namespace
 
 std::string report_csv(const stored_report& report) {
-    std::string csv = header_row(report) + "\n";
-    for (const auto& row : report.rows) {
-        for (std::size_t k = 0; k < row.size(); ++k) {
-            if (k > 0) csv += ',';
-            csv += cell(row[k]);
-        }
-        csv += '\n';
-    }
+    std::string csv = csv_header(report.header) + "\n";
+    for (const auto& row : report.rows) append_csv_row(csv, row);
     return csv;
 }
 

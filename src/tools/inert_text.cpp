@@ -48,7 +48,10 @@ void append_spelled(std::string& out, unsigned char b) {
     out += hex[b & 0xF];
 }
 
-// Appends `text` in its safe spelling; `single_quote` doubles each quote.
+// Appends `text` in its safe spelling; with `single_quote`, inside a gnuplot
+// single-quoted string, each quote closes the string, follows as the string
+// "'" and opens the string again (gnuplot's doubled quote fails at the start
+// of a string or after another doubled quote).
 void append_inert(std::string& out, std::string_view text, bool single_quote) {
     for (std::size_t k = 0; k < text.size();) {
         char32_t cp = 0;
@@ -58,8 +61,10 @@ void append_inert(std::string& out, std::string_view text, bool single_quote) {
             ++k;
             continue;
         }
-        if (single_quote && cp == '\'') out += '\'';
-        out.append(text.substr(k, n));
+        if (single_quote && cp == '\'')
+            out += "'.\"'\".'";
+        else
+            out.append(text.substr(k, n));
         k += n;
     }
 }

@@ -17,7 +17,8 @@ std::string one_line_text(std::string_view text);
 // A gnuplot string expression showing `text` (spelled as one_line_text; a
 // line feed stays a line break). It is built of single-quoted strings, in
 // which gnuplot performs no backquote command substitution, no macro and no
-// @ substitution and no escapes; a quote is doubled.
+// @ substitution and no escapes, joined by the constant strings "'" for a
+// quote and "\n" for a line break.
 std::string gnuplot_string(std::string_view text);
 
 }  // namespace brantover::tools

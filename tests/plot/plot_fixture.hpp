@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -18,7 +24,43 @@ using namespace brantover::tools::testing;
 struct tool_result {
     int status = -1;
     std::string out, err;
+    long peak_kb = 0;  // peak resident memory of the executable, when run as one
 };
+
+// Runs the brantover-plot executable with `args` (no shell between) in the
+// folder `dir`, after the words of `prefix` (a program that runs it); its
+// output goes through files in `dir`.
+inline tool_result run_plot(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::vector<std::string>& prefix = {}) {
+    const std::string out = (dir / ".stdout").string(), err = (dir / ".stderr").string();
+    std::vector<char*> argv;
+    for (const auto& p : prefix) argv.push_back(const_cast<char*>(p.c_str()));
+    argv.push_back(const_cast<char*>(BRANTOVER_PLOT_EXE));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    tool_result r;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    r.peak_kb = usage.ru_maxrss;
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
 
 struct plot_folder : report_folder {
     // brantover-plot in-process; `path` is where it looks for gnuplot.

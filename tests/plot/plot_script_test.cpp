@@ -1,5 +1,6 @@
-// What the gnuplot session is given: the inline table with its gaps, and
-// each panel drawing the quantity it is titled with.
+// What the gnuplot session is given: each curve's points with their gaps,
+// each panel drawing the quantity it is titled with, and texts from the
+// report only inside single-quoted strings.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,77 +13,117 @@
 namespace brantover::plot::testing {
 namespace {
 
-std::string data_block(const std::string& script) {
-    const std::size_t start = script.find("$report << EOD\n");
-    const std::size_t end = script.find("EOD\n", start + 15);
-    return start == std::string::npos || end == std::string::npos
-               ? std::string()
-               : script.substr(start + 15, end - start - 15);
+// The picture of a report held in memory, as the tool makes it from the
+// checking pass and the reading pass.
+picture picture_of(const stored_report& r) {
+    picture p = single_picture(1, {r.header, long(r.rows.size())});
+    for (const auto& row : r.rows) add_row(p, 0, row);
+    finish_picture(p);
+    return p;
 }
 
-// For each panel title, the values its curves draw in the first table row.
-std::map<std::string, std::vector<std::string>> first_row_by_panel(const std::string& script) {
-    std::vector<std::string> first_row;
-    std::istringstream data(data_block(script));
-    std::string line;
-    std::getline(data, line);
-    std::istringstream fields(line);
-    for (std::string f; fields >> f;) first_row.push_back(f);
+// The data blocks of a script by name ("$c1"), one string per block.
+std::map<std::string, std::string> data_blocks(const std::string& script) {
+    std::map<std::string, std::string> blocks;
+    const std::regex start("^(\\$c[0-9]+) << EOD$");
+    std::istringstream in(script);
+    std::string line, name;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, start)) {
+            name = m[1];
+            blocks[name];
+        } else if (line == "EOD") {
+            name.clear();
+        } else if (!name.empty()) {
+            blocks[name] += line + "\n";
+        }
+    }
+    return blocks;
+}
 
+// For each panel title, the blocks its curves draw.
+std::map<std::string, std::vector<std::string>> blocks_by_panel(const std::string& script) {
     std::map<std::string, std::vector<std::string>> drawn;
     std::string title;
     std::istringstream in(script);
-    const std::regex title_line("^set title \"(.*)\"$"), using_column("using 1:([0-9]+)");
-    while (std::getline(in, line)) {
+    const std::regex title_line("^set title '(.*)'$"), block("(\\$c[0-9]+) using 1:2");
+    for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (std::regex_match(line, m, title_line)) title = m[1];
         if (!line.starts_with("plot ")) continue;
-        for (std::sregex_iterator it(line.begin(), line.end(), using_column), end; it != end;
-             ++it) {
-            const std::size_t column = std::stoul((*it)[1]);
-            drawn[title].push_back(column <= first_row.size() ? first_row[column - 1] : "?");
-        }
+        for (std::sregex_iterator it(line.begin(), line.end(), block), end; it != end; ++it)
+            drawn[title].push_back((*it)[1]);
     }
     return drawn;
 }
 
-TEST(PlotScript, LeftOutValuesAreGapsNeverZeros) {
-    // Loss, VSWR, time delay and phase after the frequency; the last row has
-    // no frequency, so nothing of it can be placed.
-    const stored_report r = only_report(small_bandpass);
-    EXPECT_EQ(data_block(plot_script(r, picture_format::svg)),
-              "995.00 -0.17 1.250 20.9000 35.50\n"
-              "1000.00 NaN 1.000 21.0000 -0.00\n"
-              "1005.00 -0.21 999.000 NaN NaN\n"
-              "NaN NaN NaN NaN NaN\n");
-    EXPECT_EQ(points_left_out(r), 7);
+TEST(PlotScript, EachPanelDrawsItsOwnQuantityWithGaps) {
+    // The last row has no frequency, so nothing of it can be placed: a gap.
+    const picture one = picture_of(only_report(small_bandpass));
+    const std::string script = plot_script(one, picture_format::svg);
+    EXPECT_EQ(
+        blocks_by_panel(script),
+        (std::map<std::string, std::vector<std::string>>{
+            {"Loss", {"$c1"}}, {"VSWR", {"$c2"}}, {"Time Delay", {"$c3"}}, {"Phase", {"$c4"}}}));
+    const auto blocks = data_blocks(script);
+    EXPECT_EQ(blocks.at("$c1"), "995 -0.17\nNaN NaN\n1005 -0.21\nNaN NaN\n");
+    EXPECT_EQ(blocks.at("$c2"), "995 1.25\n1000 1\n1005 999\nNaN NaN\n");
+    EXPECT_EQ(blocks.at("$c3"), "995 20.9\n1000 21\nNaN NaN\nNaN NaN\n");
+    EXPECT_EQ(blocks.at("$c4"), "995 35.5\n1000 -0\nNaN NaN\nNaN NaN\n");
+    EXPECT_EQ(points_left_out(one), 7);
 
-    EXPECT_EQ(data_block(plot_script(only_report(small_both), picture_format::png)),
-              "995.000 -0.17 -20.12 20.9000 1.5000 35.50 -45.25\n"
-              "1000.000 NaN -72.96 21.0000 13.2345 NaN 450.00\n");
-}
-
-TEST(PlotScript, EachPanelDrawsItsOwnQuantity) {
-    using drawn = std::map<std::string, std::vector<std::string>>;
-    EXPECT_EQ(first_row_by_panel(plot_script(only_report(small_bandpass), picture_format::svg)),
-              (drawn{{"Loss", {"-0.17"}},
-                     {"VSWR", {"1.250"}},
-                     {"Time Delay", {"20.9000"}},
-                     {"Phase", {"35.50"}}}));
     // Bandpass first, then bandstop, on each panel.
-    EXPECT_EQ(first_row_by_panel(plot_script(only_report(small_both), picture_format::svg)),
-              (drawn{{"Loss", {"-0.17", "-20.12"}},
-                     {"Time Delay", {"20.9000", "1.5000"}},
-                     {"Phase", {"35.50", "-45.25"}}}));
+    const std::string both = plot_script(picture_of(only_report(small_both)), picture_format::png);
+    EXPECT_EQ(
+        blocks_by_panel(both),
+        (std::map<std::string, std::vector<std::string>>{
+            {"Loss", {"$c1", "$c2"}}, {"Time Delay", {"$c3", "$c4"}}, {"Phase", {"$c5", "$c6"}}}));
+    EXPECT_EQ(data_blocks(both).at("$c2"), "995 -20.12\n1000 -72.96\n");
+    EXPECT_EQ(data_blocks(both).at("$c5"), "995 35.5\nNaN NaN\n");
 }
 
 TEST(PlotScript, TitleFromTheHeader) {
-    EXPECT_EQ(picture_title(only_report(small_bandpass)),
+    EXPECT_EQ(picture_of(only_report(small_bandpass)).title,
               "Butterworth Bandpass filter\n"
               "Fo = 1000.000 MHz,  BW = 50.000 MHz,  7 poles,  unloaded Q = 2500");
-    EXPECT_EQ(picture_title(only_report(small_both)),
+    EXPECT_EQ(picture_of(only_report(small_both)).title,
               "Bessel BP & BS filter\n"
               "Fo = 1000.000 MHz,  BW = 50.000 MHz,  3 poles,  unloaded Q = 800");
+}
+
+TEST(PlotScript, NoDoubleQuotedStringAndNoReportTextOutsideSingleQuotes) {
+    // gnuplot expands backquotes and macros in double-quoted strings only.
+    std::string text = small_bandpass;
+    text.replace(text.find(" Butterworth"), 12, "'`rm -rf x`@");
+    const std::string script = plot_script(picture_of(only_report(text)), picture_format::svg);
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        // Outside single-quoted strings, only a line break "\n" and a quote
+        // "'" are in double quotes.
+        std::string outside;
+        bool quoted = false;
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (!quoted && line.compare(k, 3, "\"'\"") == 0) {
+                outside += "\"'\"";
+                k += 2;
+            } else if (line[k] == '\'') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                outside += line[k];
+            }
+        }
+        EXPECT_EQ(outside.find('`'), std::string::npos) << line;
+        EXPECT_EQ(outside.find('@'), std::string::npos) << line;
+        std::string rest = outside;
+        for (const std::string constant : {"\"\\n\"", "\"'\""})
+            for (std::size_t at; (at = rest.find(constant)) != std::string::npos;)
+                rest.erase(at, constant.size());
+        EXPECT_EQ(rest.find('"'), std::string::npos) << line;
+    }
+    EXPECT_NE(script.find("title ''.\"'\".'`rm -rf x`@ Bandpass filter'.\"\\n\".'Fo = "),
+              std::string::npos)
+        << script;
 }
 
 }  // namespace

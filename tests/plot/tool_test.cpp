@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "plot/gnuplot_pipe.hpp"
 #include "plot/plot_fixture.hpp"
 #include "plot/report_csv.hpp"
 #include "tools/small_reports.hpp"
@@ -172,6 +173,27 @@ tool_result run_executable(const std::filesystem::path& dir, const std::string& 
     r.out = read_file(dir / "stdout.txt");
     r.err = read_file(dir / "stderr.txt");
     return r;
+}
+
+TEST_F(PlotTool, APictureThatCannotBeWrittenLeavesNothing) {
+    if (find_on_path("gnuplot", default_path()).empty()) GTEST_SKIP() << "no gnuplot";
+    write_file(at("small.txt"), small_bandpass);
+    std::filesystem::create_directory(at("locked"));
+    std::filesystem::permissions(at("locked"), std::filesystem::perms::owner_all |
+                                                   std::filesystem::perms::others_exec |
+                                                   std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir, std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(at("small.txt"), std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    // As root, a folder of its own is always writable: then as nobody.
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0)
+        as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const tool_result r = run_plot(dir, {"small.txt", "-o", "locked/p.svg"}, as_user);
+    if (r.status == 0 && ::geteuid() != 0) GTEST_SKIP() << "this user may write the folder";
+    expect_one_line_failure(r, "cannot write 'locked/p.svg': Permission denied");
+    EXPECT_TRUE(std::filesystem::is_empty(at("locked")));
 }
 
 TEST_F(PlotTool, TheExecutable) {

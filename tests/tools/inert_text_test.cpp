@@ -34,7 +34,8 @@ TEST(InertText, OneLineKeepsWhatCanBeShownAndSpellsTheRest) {
 
 TEST(InertText, GnuplotStringsAreSingleQuoted) {
     EXPECT_EQ(gnuplot_string("Bessel"), "'Bessel'");
-    EXPECT_EQ(gnuplot_string("it's"), "'it''s'");
+    EXPECT_EQ(gnuplot_string("it's"), "'it'.\"'\".'s'");
+    EXPECT_EQ(gnuplot_string("''x"), "''.\"'\".''.\"'\".'x'");
     EXPECT_EQ(gnuplot_string("ends in \\"), "'ends in \\'");
     EXPECT_EQ(gnuplot_string("`rm x` @a \"b\""), "'`rm x` @a \"b\"'");
     EXPECT_EQ(gnuplot_string("one\ntwo"), "'one'.\"\\n\".'two'");

@@ -1,0 +1,82 @@
+// A long report, made by the program itself: the CSV streams with memory
+// that does not grow with the rows, and the thinned picture keeps the
+// extreme values of every curve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/gnuplot_pipe.hpp"
+#include "plot/plot_fixture.hpp"
+#include "plot/xml_check.hpp"
+
+namespace brantover::plot::testing {
+namespace {
+
+using LongReport = plot_folder;
+
+// 900 to 1100 MHz in steps of 2^-9 MHz (exact in single precision): 102,401
+// rows; in steps of 2^-9 * 100, 1,025 rows.
+constexpr long long_rows = 102'401, short_rows = 1'025;
+
+std::string store_rows(report_folder& f, const char* step, const char* file) {
+    return f.store(answers({"", "", "", "", "", "", "900", "1100", step, "", file}), file);
+}
+
+TEST_F(LongReport, CsvStreamsInMemoryThatDoesNotGrowWithTheRows) {
+    store_rows(*this, "0.001953125", "long.txt");
+    store_rows(*this, "0.1953125", "short.txt");
+    const tool_result long_csv = run_plot(dir, {"--csv", "long.txt"});
+    const tool_result short_csv = run_plot(dir, {"--csv", "short.txt"});
+    ASSERT_EQ(long_csv.status, 0) << long_csv.err;
+    ASSERT_EQ(short_csv.status, 0) << short_csv.err;
+    EXPECT_EQ(std::count(long_csv.out.begin(), long_csv.out.end(), '\n'), long_rows + 1);
+    EXPECT_EQ(std::count(short_csv.out.begin(), short_csv.out.end(), '\n'), short_rows + 1);
+    EXPECT_TRUE(long_csv.out.ends_with("\n1100.00,10.7299,-64.25,0.8262,-419.09,999.000,1.1000\n"));
+
+    // Holding the rows would take at least their values: 7 numbers of 8
+    // bytes each, 5.7 MB for the long table (the tool used to take 55 MB).
+    const long holding_kb = long_rows * 7 * 8 / 1024;
+    EXPECT_LT(long_csv.peak_kb - short_csv.peak_kb, holding_kb / 4)
+        << "peak " << long_csv.peak_kb << " kB against " << short_csv.peak_kb << " kB";
+}
+
+TEST_F(LongReport, ThinnedCurvesKeepTheExtremesOfEveryCurve) {
+    const stored_report r = only_report(store_rows(*this, "0.001953125", "long.txt"));
+    ASSERT_EQ(long(r.rows.size()), long_rows);
+    picture p = single_picture(1, {r.header, long_rows});
+    for (const auto& row : r.rows) add_row(p, 0, row);
+    finish_picture(p);
+    ASSERT_EQ(p.reports[0].group_rows, 129);
+    for (const picture_panel& panel : p.panels) {
+        const picture_curve& c = panel.curves.at(0);
+        SCOPED_TRACE(panel.title);
+        double lowest = INFINITY, highest = -INFINITY;
+        for (const auto& row : r.rows)
+            if (drawable(row[c.column])) {
+                lowest = std::min(lowest, row[c.column].value);
+                highest = std::max(highest, row[c.column].value);
+            }
+        const auto& points = c.points.points;
+        EXPECT_LE(points.size(), 2u * 800u);
+        const auto has = [&](double v) {
+            return std::any_of(points.begin(), points.end(),
+                               [v](const curve_point& pt) { return pt.value == v; });
+        };
+        EXPECT_TRUE(has(lowest)) << lowest;
+        EXPECT_TRUE(has(highest)) << highest;
+    }
+
+    if (find_on_path("gnuplot", default_path()).empty()) GTEST_SKIP() << "no gnuplot";
+    const tool_result svg = run_plot(dir, {"long.txt"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const xml_check drawn = check_xml(read_file(at("long.svg")));
+    ASSERT_TRUE(drawn.well_formed) << drawn.fault;
+    EXPECT_NE(std::find(drawn.texts.begin(), drawn.texts.end(),
+                        "Curves thinned: the lowest and highest value of each 129 consecutive "
+                        "rows (of 102401)"),
+              drawn.texts.end());
+}
+
+}  // namespace
+}  // namespace brantover::plot::testing

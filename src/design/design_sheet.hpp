@@ -1,0 +1,62 @@
+// Everything brantover-design says about one filter, computed once and then
+// written as text, CSV or a Touchstone file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/circuit.hpp"
+#include "design/prototype.hpp"
+#include "design/resonators.hpp"
+
+namespace brantover::design {
+
+// Where the filter came from: a stored report or the command line.
+struct filter_source {
+    bool from_report = false;
+    std::string file;  // as given on the command line; shown inert
+    long report = 0;   // counted from 1
+    long first_line = 0;
+};
+
+// The analysis's loss at Fo, read from the report's row at Fo.
+struct analysis_loss {
+    double loss_db = 0.0;
+    std::string frequency;  // the row's frequency as printed
+};
+
+struct design_sheet {
+    filter_spec filter;
+    filter_source source;
+    std::vector<double> g;  // g0 .. g(n+1)
+    bandpass_design bandpass;
+    bandstop_design bandstop;
+    double bandpass_loss_at_f0 = 0.0;  // the circuits', dB
+    double bandstop_loss_at_f0 = 0.0;
+    std::optional<analysis_loss> analysis;  // bandpass reports with a row at Fo
+};
+
+design_sheet make_sheet(const filter_spec& f, const filter_source& source);
+
+// The report's name of a response ("Tchebyscheff", "Butterworth", ...) and
+// the command line's ("chebyshev", ...).
+const char* response_title(response r);
+const char* response_option(response r);
+const char* design_option(filter_design d);
+
+bool shows_bandpass(filter_design d);
+bool shows_bandstop(filter_design d);
+
+// Readable text for an engineer.
+std::string design_text(const design_sheet& sheet);
+
+// CSV rows quantity,i,j,value,unit after a header row.
+std::string design_csv(const design_sheet& sheet);
+
+// Touchstone 1.1 of the bandpass or the bandstop circuit (`which` is one of
+// the two) at the given frequencies, MHz.
+std::string touchstone(const design_sheet& sheet, filter_design which,
+                       const std::vector<double>& frequencies, const std::string& note);
+
+}  // namespace brantover::design

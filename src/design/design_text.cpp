@@ -1,0 +1,133 @@
+// The design data as readable text.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "design/design_sheet.hpp"
+#include "tools/inert_text.hpp"
+
+namespace brantover::design {
+
+namespace {
+
+// printf into a string, one line at a time.
+void line(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void line(std::string& s, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    s += buffer;
+    s += '\n';
+}
+
+std::string quality(double qu) {
+    if (std::isinf(qu)) return "lossless resonators (Q infinite)";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "unloaded Q %.0f", qu);
+    return buffer;
+}
+
+std::string loss_text(double db) {
+    if (std::isinf(db)) return "no transmission";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f dB", db);
+    return buffer;
+}
+
+void head(std::string& s, const design_sheet& sheet) {
+    const filter_spec& f = sheet.filter;
+    const char* designs = f.design == filter_design::both       ? "bandpass and bandstop"
+                          : f.design == filter_design::bandstop ? "bandstop"
+                                                                : "bandpass";
+    line(s, "%s %s filter of %d resonators", response_title(f.resp), designs, f.n);
+    std::string ripple;
+    if (f.resp == response::chebyshev) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, ", ripple %.3f dB", f.ripple);
+        ripple = buffer;
+    }
+    line(s, "  Fo %.3f MHz, BW %.3f MHz (FBW %.4f %%)%s, %s", f.f0, f.bw, 100.0 * f.bw / f.f0,
+         ripple.c_str(), quality(f.qu).c_str());
+    if (sheet.source.from_report) {
+        line(s, "  From report %ld (line %ld) of %s.", sheet.source.report, sheet.source.first_line,
+             tools::one_line_text(sheet.source.file).c_str());
+        line(s, "  The report header holds the ripple to 3 decimals and the unloaded Q to a");
+        line(s, "  whole number: the design takes them as printed.");
+    }
+    s += '\n';
+}
+
+void prototype(std::string& s, const design_sheet& sheet) {
+    const int n = sheet.filter.n;
+    line(s, "Low-pass prototype element values (g1 next to the source; band edge at %s)",
+         sheet.filter.resp == response::chebyshev ? "the ripple level" : "3 dB");
+    for (int i = 0; i <= n + 1; ++i)
+        line(s, "  g%-2d = %10.6f%s", i, sheet.g[std::size_t(i)],
+             i == 0       ? "  (source)"
+             : i == n + 1 ? "  (load)"
+                          : "");
+    s += '\n';
+}
+
+void bandpass(std::string& s, const design_sheet& sheet) {
+    const filter_spec& f = sheet.filter;
+    const bandpass_design& d = sheet.bandpass;
+    line(s, "Coupled-resonator bandpass filter");
+    line(s, "  Loaded Q       Fo/BW  = %10.4f", d.loaded_q);
+    line(s, "  External Q     Qe1    = %10.4f    Fo/Qe1     = %10.4f MHz", d.qe_in, d.qe_in_bw);
+    char qe[16], bw[16];
+    std::snprintf(qe, sizeof qe, "Qe%d", f.n);
+    std::snprintf(bw, sizeof bw, "Fo/Qe%d", f.n);
+    line(s, "                 %-7s= %10.4f    %-11s= %10.4f MHz", qe, d.qe_out, bw, d.qe_out_bw);
+    for (std::size_t i = 0; i < d.k.size(); ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "k(%zu,%zu)", i + 1, i + 2);
+        line(s, "  %-14s %-7s= %10.6f    k Fo       = %10.4f MHz", i == 0 ? "Coupling" : "", label,
+             d.k[i], d.k_bw[i]);
+    }
+    line(s, "  Tuning: group delay of the input reflection at Fo with resonators 1 .. i");
+    line(s, "  tuned and resonator i+1 short-circuited");
+    for (std::size_t i = 0; i < d.tuning_delay.size(); ++i)
+        line(s, "    i = %-2zu  tau = %10.4f ns", i + 1, d.tuning_delay[i]);
+    std::string analysis;
+    if (sheet.analysis) {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "; the analysis's row at %s MHz: %.2f dB",
+                      sheet.analysis->frequency.c_str(), sheet.analysis->loss_db);
+        analysis = buffer;
+    }
+    line(s, "  Circuit loss at Fo: %s%s", loss_text(sheet.bandpass_loss_at_f0).c_str(),
+         analysis.c_str());
+    s += '\n';
+}
+
+void bandstop(std::string& s, const design_sheet& sheet) {
+    const filter_spec& f = sheet.filter;
+    const bandstop_design& d = sheet.bandstop;
+    line(s, "Bandstop filter: series-resonant branches shunting a %.0f ohm line a quarter", d.z0);
+    line(s, "wavelength apart");
+    line(s, "  Branch      x/Z0       x (ohm)");
+    for (std::size_t i = 0; i < d.slope.size(); ++i)
+        line(s, "    %-2zu  %10.4f  %12.4f", i + 1, d.slope[i], d.slope_ohm[i]);
+    if (d.transformer_ohm > 0.0)
+        line(s, "  Output quarter-wave transformer: %.4f ohm (g%d = %.6f)", d.transformer_ohm,
+             f.n + 1, sheet.g[std::size_t(f.n) + 1]);
+    line(s, "  Circuit loss at Fo: %s", loss_text(sheet.bandstop_loss_at_f0).c_str());
+    s += '\n';
+}
+
+}  // namespace
+
+std::string design_text(const design_sheet& sheet) {
+    std::string s;
+    head(s, sheet);
+    prototype(s, sheet);
+    if (shows_bandpass(sheet.filter.design)) bandpass(s, sheet);
+    if (shows_bandstop(sheet.filter.design)) bandstop(s, sheet);
+    s.pop_back();  // no empty line at the end
+    return s;
+}
+
+}  // namespace brantover::design

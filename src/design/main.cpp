@@ -1,0 +1,9 @@
+// brantover-design: design data of a filter analysed by Brantover.
+#include <iostream>
+
+#include "design/design_tool.hpp"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return brantover::design::run_design_tool(args, std::cout, std::cerr);
+}

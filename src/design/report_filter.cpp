@@ -1,0 +1,66 @@
+// The filter of a stored report's header, as printed.
+#include "design/design_tool.hpp"
+
+namespace brantover::design {
+
+bool filter_from_header(const tools::report_header& h, filter_spec& f, std::string& error) {
+    f = filter_spec{};
+    if (h.response == "Tchebyscheff") {
+        f.resp = response::chebyshev;
+    } else if (h.response == "Butterworth") {
+        f.resp = response::butterworth;
+    } else if (h.response == "Bessel") {
+        f.resp = response::bessel;
+    } else if (h.response == "Linear Phase") {
+        f.resp = response::linear_phase;
+    } else {
+        error = "the header names the response '" + h.response +
+                "', which brantover-design does not know";
+        return false;
+    }
+    if (h.design == "Bandpass") {
+        f.design = filter_design::bandpass;
+    } else if (h.design == "Bandstop") {
+        f.design = filter_design::bandstop;
+    } else if (h.design == "BP & BS") {
+        f.design = filter_design::both;
+    } else {
+        error =
+            "the header names the design '" + h.design + "', which brantover-design does not know";
+        return false;
+    }
+    struct named {
+        const char* name;
+        const tools::report_value& v;
+        double& into;
+    };
+    double poles = 0.0;
+    const named values[] = {{"Fo", h.f0, f.f0},
+                            {"BW", h.bw, f.bw},
+                            {"the number of poles", h.poles, poles},
+                            {"the ripple", h.ripple, f.ripple},
+                            {"the unloaded Q", h.qu, f.qu}};
+    for (const named& v : values) {
+        // Butterworth, Bessel and linear-phase poles do not read the ripple.
+        if (&v.v == &h.ripple && f.resp != response::chebyshev) continue;
+        if (!tools::drawable(v.v)) {
+            error = std::string("the header shows ") + v.name + " as '" + v.v.text +
+                    "', not as a number";
+            return false;
+        }
+        v.into = v.v.value;
+    }
+    if (f.resp != response::chebyshev) f.ripple = 0.0;
+    f.n = int(poles);
+    if (double(f.n) != poles) {
+        error = "the header shows the number of poles as '" + h.poles.text + "'";
+        return false;
+    }
+    if (!check_filter(f, error)) {
+        error = "the header's filter cannot be designed: " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace brantover::design

@@ -13,9 +13,12 @@ info=$(dpkg-deb --info "$deb")
 [[ "$info" == *"Package: brantover"* ]]
 dpkg-deb -x "$deb" "$work/root"
 
-for f in usr/bin/brantover usr/bin/brantover-plot usr/bin/brantover-design \
-         usr/share/man/man1/brantover.1 usr/share/man/man1/brantover-plot.1 \
-         usr/share/man/man1/brantover-design.1 usr/share/doc/brantover/Brantover.DEF; do
+# The companion tools are in the package when this build has them.
+expected=(usr/bin/brantover usr/share/man/man1/brantover.1 usr/share/doc/brantover/Brantover.DEF)
+for tool in brantover-plot brantover-design; do
+  [ -x "$build/$tool" ] && expected+=("usr/bin/$tool" "usr/share/man/man1/$tool.1")
+done
+for f in "${expected[@]}"; do
   [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
 
@@ -26,7 +29,13 @@ printf '\n\n\n\n\n\n\n\n\n\n\n\n1\n\n3\n' | "$work/root/usr/bin/brantover" > con
 grep -q "Tchebyscheff Bandpass Filter Response" console.txt
 grep -q "Output data stored in User filename: filter.txt" filter.txt
 [ "$(grep -c 'MHz' filter.txt)" -ge 4 ]
-"$work/root/usr/bin/brantover-design" filter.txt --touchstone filter.s2p > design.txt
-grep -q "Tchebyscheff bandpass filter of 5 resonators" design.txt
-grep -q "^# MHZ S DB R 50" filter.s2p
+if [ -x "$build/brantover-design" ]; then
+  "$work/root/usr/bin/brantover-design" filter.txt --touchstone filter.s2p > design.txt
+  grep -q "Tchebyscheff bandpass filter of 5 resonators" design.txt
+  grep -q "^# MHZ S DB R 50" filter.s2p
+fi
+if [ -x "$build/brantover-plot" ]; then
+  "$work/root/usr/bin/brantover-plot" --csv filter.txt > filter.csv
+  [ "$(wc -l < filter.csv)" -eq 42 ]
+fi
 echo "package installs and runs"

@@ -14,6 +14,7 @@ constexpr const char* tool = "brantover-design";
 // Most frequencies one Touchstone file may hold.
 constexpr double max_points = 10'000'000;
 
+// The spellings of --response and --design, and what they name.
 const std::vector<std::pair<std::string, response>> responses = {
     {"chebyshev", response::chebyshev},
     {"butterworth", response::butterworth},
@@ -23,6 +24,30 @@ const std::vector<std::pair<std::string, filter_design>> designs = {
     {"bandpass", filter_design::bandpass},
     {"bandstop", filter_design::bandstop},
     {"both", filter_design::both}};
+
+// An option whose value is one of the words of `table`, in any case; a
+// wrong word is named with the words allowed.
+template <typename T>
+CLI::Option* add_word_option(CLI::App& app, const std::string& name, std::string& word,
+                             const std::vector<std::pair<std::string, T>>& table,
+                             const std::string& description) {
+    std::vector<std::string> words;
+    std::string spellings;
+    for (const auto& entry : table) {
+        words.push_back(entry.first);
+        spellings += (spellings.empty() ? "" : "|") + entry.first;
+    }
+    return app.add_option(name, word, description)
+        ->transform(CLI::IsMember(words, CLI::ignore_case).description(""))
+        ->type_name(spellings);
+}
+
+template <typename T>
+T meaning(const std::vector<std::pair<std::string, T>>& table, const std::string& word) {
+    for (const auto& entry : table)
+        if (entry.first == word) return entry.second;
+    return table.front().second;
+}
 
 std::string text(double v) {
     std::string s = std::to_string(v);
@@ -67,10 +92,9 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     app.add_option("REPORT", o.report_file, "Storage file written by brantover");
     tools::add_report_option(app, "--report", o.report,
                              "Report of the file, counted from 1 (default: the last)");
-    response resp = response::chebyshev;
-    auto* response_opt = app.add_option("--response", resp, "Response of a named filter")
-                             ->transform(CLI::CheckedTransformer(responses, CLI::ignore_case))
-                             ->type_name("chebyshev|butterworth|bessel|linear-phase");
+    std::string response_word, design_word;
+    auto* response_opt =
+        add_word_option(app, "--response", response_word, responses, "Response of a named filter");
     int n = 0;
     double f0 = 0.0, bw = 0.0, ripple = 0.0, qu = 0.0;
     auto* n_opt = app.add_option("--n", n,
@@ -83,9 +107,8 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         app.add_option("--ripple", ripple, "Passband ripple, dB (Chebyshev)")->type_name("DB");
     auto* qu_opt =
         app.add_option("--qu", qu, "Unloaded Q (default: lossless resonators)")->type_name("Q");
-    auto* design_opt = app.add_option("--design", o.design, "Design to give (default bandpass)")
-                           ->transform(CLI::CheckedTransformer(designs, CLI::ignore_case))
-                           ->type_name("bandpass|bandstop|both");
+    auto* design_opt =
+        add_word_option(app, "--design", design_word, designs, "Design to give (default bandpass)");
     app.add_flag("--csv", o.csv, "CSV rows quantity,i,j,value,unit instead of the text");
     app.add_option("--touchstone", o.touchstone, "Write the circuit's S-parameters to OUT.s2p")
         ->type_name("OUT.s2p");
@@ -99,6 +122,8 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     };
     o.named = response_opt->count() > 0;
     o.design_given = design_opt->count() > 0;
+    const response resp = meaning(responses, response_word);
+    if (o.design_given) o.design = meaning(designs, design_word);
     const CLI::Option* filter_opts[] = {n_opt, f0_opt, bw_opt, ripple_opt, qu_opt};
     if (!o.report_file.empty()) {
         if (o.named) return wrong("give a report file or --response, not both");

@@ -76,6 +76,15 @@ std::optional<int> parse_tool_args(CLI::App& app, const std::vector<std::string>
         out << e.what() << '\n';
         out.flush();
         return 0;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // CLI11 says "-o: 1 required OUT missing" for an option given last
+        // without its value.
+        const std::string what = e.what();
+        const std::size_t colon = what.find(':');
+        if (colon != std::string::npos && what.ends_with(" missing"))
+            return usage_failure(err, app.get_name(),
+                                 "option " + what.substr(0, colon) + " needs a value");
+        return usage_failure(err, app.get_name(), what);
     } catch (const CLI::ParseError& e) {
         return usage_failure(err, app.get_name(), e.what());
     }

@@ -359,9 +359,14 @@ TEST_F(ProcessTest, ClosedStandardDescriptorsAreNeverTakenByTheProgramsFiles) {
     std::string long_defaults = example_defaults;
     for (int k = 0; k < 400; ++k) long_defaults += "remark line, never an answer\r\n";
     write_file(dir / "Brantover.DEF", long_defaults);
+    // Runs a second apart differ in the time of their date line only.
+    const auto undated = [](std::string report) {
+        const std::size_t at = report.find("Date:");
+        return at == std::string::npos ? report : report.erase(at, report.find("Hours", at) - at);
+    };
     const process_result reference = run(stored_pass("a.txt") + "3\n");
     ASSERT_EQ(reference.status, 0);
-    const std::string stored = file("a.txt");
+    const std::string stored = undated(file("a.txt"));
 
     for (const int closed : {0, 1, 2}) {
         std::filesystem::remove(dir / "a.txt");
@@ -389,7 +394,7 @@ TEST_F(ProcessTest, ClosedStandardDescriptorsAreNeverTakenByTheProgramsFiles) {
             EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
         } else {
             EXPECT_EQ(WEXITSTATUS(wstatus), 0) << closed;
-            EXPECT_EQ(file("a.txt"), stored) << closed;
+            EXPECT_EQ(undated(file("a.txt")), stored) << closed;
         }
         EXPECT_EQ(file("Brantover.DEF"), long_defaults) << closed;
     }

@@ -12,7 +12,8 @@ namespace brantover::tools {
 
 bool open_report_file(const std::string& name, report_file& file, std::string& error) {
     close_report_file(file);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a named pipe that nobody writes to: it is refused below.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot open '" + name + "': " + std::strerror(errno);
         return false;

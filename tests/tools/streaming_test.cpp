@@ -141,14 +141,12 @@ TEST_F(Streaming, FilesThatCannotBeReadOrHoldAFault) {
         EXPECT_TRUE(error.starts_with(f.says)) << error;
         close_report_file(file);
     }
-    // A pipe cannot be read twice. Opened for writing too, so that opening
-    // it does not wait for a writer.
-    const int writer = ::open(at("fifo").c_str(), O_RDWR);
+    // A pipe cannot be read twice; one that nobody writes to is refused at
+    // once instead of waiting for a writer.
     report_file file;
     std::string error;
     EXPECT_FALSE(open_report_file(at("fifo"), file, error));
     EXPECT_NE(error.find("not a file that can be read twice"), std::string::npos) << error;
-    ::close(writer);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "bench_filter.hpp"
+#include "support/filter_setup.hpp"
 
 namespace {
 
@@ -12,7 +12,9 @@ using namespace brantover;
 
 void BM_Evaluate(benchmark::State& state) {
     // 1000 MHz, 50 MHz wide.
-    const design_data dd = bench::chebyshev_filter(std::int32_t(state.range(0)), 1000.0f, 50.0f);
+    const design_data dd =
+        testing::make_filter(design_code::bandpass, response_code::chebyshev, 0.05f, 1000.0f, 50.0f,
+                             std::int32_t(state.range(0)), 1000.0f);
     prototype_poles pp;
     apoles(dd.iop, dd.n, pp, dd.ripple, dd.tembw, dd.qu);
     // Walk 900..1100 MHz, passband and both skirts, so every branch is taken.

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "bench_filter.hpp"
 #include "run/driver.hpp"
+#include "support/filter_setup.hpp"
 
 namespace {
 
@@ -53,7 +53,9 @@ void BM_FullPass(benchmark::State& state) {
 
 // The same sweep with nothing written.
 void BM_EvaluatePass(benchmark::State& state) {
-    design_data dd = bench::chebyshev_filter(std::int32_t(state.range(0)), 32250.0f, 62500.0f);
+    design_data dd =
+        testing::make_filter(design_code::bandpass, response_code::chebyshev, 0.05f, 32250.0f,
+                             62500.0f, std::int32_t(state.range(0)), 1000.0f);
     dd.fstart = 1000.0f;
     dd.fmax = 63499.9375f;
     dd.delf = 0.0625f;

@@ -45,15 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session s;
     s.con = make_console(out);
     s.err = make_console(err);
-    s.folder = ::open(fuzz_folder().c_str(), O_RDONLY | O_DIRECTORY);
-    FUZZ_CHECK(s.folder >= 0);
+    s.folder.reset(::open(fuzz_folder().c_str(), O_RDONLY | O_DIRECTORY));
+    FUZZ_CHECK(bool(s.folder));
     FUZZ_CHECK(open_defaults(s));
     default_data def;
     design_data dd;
     const defaults_result result = read_defaults(s, def, dd);
     flush(s.con);
-    ::close(s.defaults_fd);
-    ::close(s.folder);
 
     FUZZ_CHECK(result != defaults_result::fatal);
     FUZZ_CHECK(err.str().empty());

@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r.status == read_status::ok) {
             for (int w : {2, 7, 9, 13, 30})
                 for (int d : {0, 2, 4, 9}) {
+                    const item field = f(w, d, r.value);
                     std::string s;
-                    append_fixed(s, w, d, r.value);
+                    render_layout(s, std::span<const item>(&field, 1), true);
                     FUZZ_CHECK(s.size() == std::size_t(w));
                 }
         }

@@ -6,6 +6,7 @@
 // rounding the rest of the analysis expects.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "filtermath/prototype_poles.hpp"
 
@@ -72,6 +73,17 @@ constexpr table_pole linear_phase[11][5] = {
      {-0.4777f, 2.9128f}},
 };
 
+// The largest order a pole source is asked for: each table has a row for
+// every order up to it.
+constexpr std::size_t rows_needed(pole_source source) {
+    std::int32_t most = 0;
+    for (const response_kind& r : responses)
+        if (r.poles == source && r.max_n > most) most = r.max_n;
+    return std::size_t(most) + 1;
+}
+static_assert(std::size(bessel) == rows_needed(pole_source::bessel_table));
+static_assert(std::size(linear_phase) == rows_needed(pole_source::linear_phase_table));
+
 // Chebyshev and Butterworth: poles on an ellipse (a circle for Butterworth)
 // at the angles (2k - 1) pi / 2n, each one computed on its own.
 void pole_loop(std::int32_t n, prototype_poles& pp, float sinho2, float cosho2, float tembw,
@@ -108,8 +120,10 @@ void table_poles(const table_pole (&table)[11][5], std::int32_t n, prototype_pol
 
 void apoles(std::int32_t iop, std::int32_t n, prototype_poles& pp, float ripple, float tembw,
             float qu) {
-    switch (iop) {
-        case 1: {
+    const response_kind* kind = find_response(iop);
+    if (kind == nullptr) return;
+    switch (kind->poles) {
+        case pole_source::chebyshev_ellipse: {
             pp.eps = chebyshev_eps(ripple);
             const float temp = float(1.0 / double(pp.eps));
             const float arg = float(double(temp) + std::sqrt(sq(double(temp)) + 1.0));
@@ -120,10 +134,9 @@ void apoles(std::int32_t iop, std::int32_t n, prototype_poles& pp, float ripple,
             pole_loop(n, pp, sinho2, cosho2, tembw, qu);
             break;
         }
-        case 2: pole_loop(n, pp, 1.0f, 1.0f, tembw, qu); break;
-        case 3: table_poles(bessel, n, pp, tembw, qu); break;
-        case 4: table_poles(linear_phase, n, pp, tembw, qu); break;
-        default: break;
+        case pole_source::butterworth_circle: pole_loop(n, pp, 1.0f, 1.0f, tembw, qu); break;
+        case pole_source::bessel_table: table_poles(bessel, n, pp, tembw, qu); break;
+        case pole_source::linear_phase_table: table_poles(linear_phase, n, pp, tembw, qu); break;
     }
 }
 

@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "shared/filter_kinds.hpp"
+
 namespace brantover {
 
-// Pole k is p[k] + j w[k] with dissipation term b[k], k = 1..20; index 0 is
-// unused so that the code reads like the pole formulas.
+// Pole k is p[k] + j w[k] with dissipation term b[k], k = 1..max_poles;
+// index 0 is unused so that the code reads like the pole formulas.
 struct prototype_poles {
-    std::array<float, 21> p{};
-    std::array<float, 21> w{};
-    std::array<float, 21> b{};
+    std::array<float, max_poles + 1> p{};
+    std::array<float, max_poles + 1> w{};
+    std::array<float, max_poles + 1> b{};
     float eps = 0.0f;  // Chebyshev ripple factor
 };
 

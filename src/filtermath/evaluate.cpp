@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "filtermath/prototype_poles.hpp"
+#include "shared/filter_kinds.hpp"
 
 namespace brantover {
 
@@ -63,7 +64,7 @@ response_row evaluate(float fi, const design_data& dd, const prototype_poles& pp
     const float z0 = float(double(hlpf) / double(h1lpf));
 
     // An even-order Chebyshev prototype passes only 1/(1 + eps^2) at the centre.
-    if (dd.n % 2 == 0 && dd.iop == 1) z1 = float(double(z1) * (1.0 / (1.0 + sq(pp.eps))));
+    if (dd.n % 2 == 0 && equal_ripple(dd.iop)) z1 = float(double(z1) * (1.0 / (1.0 + sq(pp.eps))));
 
     // Keep 1 - z1 above zero: the largest float below 1.
     if (z1 >= 0.99999994f) z1 = 0.99999994f;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "filtermath/prototype_poles.hpp"
+#include "shared/filter_kinds.hpp"
 
 namespace brantover {
 namespace {
@@ -40,17 +41,17 @@ void nsectn(float am, float a1, float& a2, float fc, float f1, float fh1, float 
     // Skirt frequency on the low-pass prototype. An unknown design code maps
     // nowhere and is refused below like a skirt frequency at the centre.
     float freq = 0.0f;
-    if (ides == 1) {
+    if (ides == skirt_code::lowpass) {
         freq = float(double(f1) / double(fc));
-    } else if (ides == 2) {
+    } else if (ides == skirt_code::highpass) {
         freq = float(double(fc) / double(f1));
-    } else if (ides == 3 || ides == 4) {
+    } else if (ides == skirt_code::bandpass || ides == skirt_code::bandstop) {
         // Geometric bandpass mapping about the geometric centre of the edges.
         const float fo = float(std::sqrt(double(fh1) * double(fl1)));
         const float fbw = float((double(fh1) - double(fl1)) / double(fo));
         freq = float(((double(f1) / double(fo)) - (double(fo) / double(f1))) / double(fbw));
         freq = float(std::fabs(double(freq)));
-        if (ides == 4) freq = float(1.0 / double(freq));
+        if (ides == skirt_code::bandstop) freq = float(1.0 / double(freq));
     }
 
     if (!(a1 > am)) {
@@ -62,9 +63,10 @@ void nsectn(float am, float a1, float& a2, float fc, float f1, float fh1, float 
         return;
     }
 
+    const bool ripple_counted = equal_ripple(ires);
     float tp = 0.0f;
     float temp = 0.0f;
-    if (ires == 1) {
+    if (ripple_counted) {
         tp = float(double(power_ratio(am)) - 1.0);  // eps squared
         temp = float(std::sqrt((double(power_ratio(a1)) - 1.0) / double(tp)));
         if (freq >= 1.0f) {
@@ -81,7 +83,7 @@ void nsectn(float am, float a1, float& a2, float fc, float f1, float fh1, float 
     n = whole_count(temp);
     const float rn = float(n);
 
-    if (ires == 1) {
+    if (ripple_counted) {
         if (freq >= 1.0f) {
             a2 = float(10.0 * std::log10(1.0 + double(tp) * sq(std::cosh(double(rn) *
                                                                          arcosh(double(freq))))));

@@ -33,28 +33,4 @@ char* put_alpha(char* p, int w, std::string_view v) {
     return p + w;
 }
 
-namespace {
-
-template <typename Put>
-void append_field(std::string& out, int w, Put put) {
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(w) + field_slack);
-    put(out.data() + start);
-    out.resize(start + std::size_t(w));
-}
-
-}  // namespace
-
-void append_integer(std::string& out, int w, std::int32_t v) {
-    append_field(out, w, [&](char* p) { put_integer(p, w, v); });
-}
-
-void append_fixed(std::string& out, int w, int d, float v) {
-    append_field(out, w, [&](char* p) { put_fixed(p, w, d, v); });
-}
-
-void append_alpha(std::string& out, int w, std::string_view v) {
-    append_field(out, w, [&](char* p) { put_alpha(p, w, v); });
-}
-
 }  // namespace brantover

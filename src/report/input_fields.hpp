@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "report/text20.hpp"
+#include "shared/text20.hpp"
 
 namespace brantover {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/text20.hpp"
+#include "shared/text20.hpp"
 
 namespace brantover {
 
@@ -39,14 +39,10 @@ inline constexpr item nl{item_kind::line_end, 0, 0, {}, 0.0f, 0, ' '};
 
 using layout = std::initializer_list<item>;
 
-// Field renderers, appending to a line under construction. The largest
-// width and decimals are those a field can meaningfully hold; Fw.d is exact on
-// the binary value for d up to 12.
+// The largest width and decimals are those a field can meaningfully hold;
+// Fw.d is exact on the binary value for d up to 12.
 inline constexpr int max_field_width = 64;
 inline constexpr int max_decimals = 12;
-void append_integer(std::string& out, int w, std::int32_t v);
-void append_fixed(std::string& out, int w, int d, float v);
-void append_alpha(std::string& out, int w, std::string_view v);
 
 // Renders the items into `out`. A completed layout ends its last line; a
 // prompt leaves it open and writes its blanks at once.

@@ -1,8 +1,9 @@
 #include "report/report.hpp"
 
-#include "report/report_columns.hpp"
 #include "report/report_row.hpp"
-#include "report/report_texts.hpp"
+#include "shared/filter_kinds.hpp"
+#include "shared/report_columns.hpp"
+#include "shared/report_texts.hpp"
 
 namespace brantover {
 
@@ -37,18 +38,12 @@ bool emit_row(report_out& out, const std::array<float, Columns.size()>& values) 
 
 }  // namespace
 
-text20 response_name(std::int32_t iop) {
-    switch (iop) {
-        case 2: return make_text20(" Butterworth");
-        case 3: return make_text20("      Bessel");
-        case 4: return make_text20("Linear Phase");
-        default: return make_text20("Tchebyscheff");
-    }
-}
+text20 response_name(std::int32_t iop) { return make_text20(response_of(iop).report_name); }
 
-bool report_head(report_out& out, design_data& dd, const date_time& now) {
+bool report_head(report_out& out, const design_data& dd, const date_time& now) {
     const text20 name = response_name(dd.iop);
-    if (dd.iop > 2) dd.ripple = 0.0f;
+    // Bessel and linear phase have no passband level to show.
+    const float ripple = response_of(dd.iop).level_shown ? dd.ripple : 0.0f;
 
     // clang-format off
     bool ok = emit(out, {nl,
@@ -67,25 +62,25 @@ bool report_head(report_out& out, design_data& dd, const date_time& now) {
         x(16), text(rt::f0.label), f(rt::f0.w, rt::f0.d, dd.f0), text(" MHz"),
               x(10), text(rt::poles.label), i(rt::poles.w, dd.n), nl,
         x(16), text(rt::fhigh.label), f(rt::fhigh.w, rt::fhigh.d, dd.fhigh), text(" MHz"),
-              x(10), text(rt::ripple.label), f(rt::ripple.w, rt::ripple.d, dd.ripple), text(" dB"), nl,
+              x(10), text(rt::ripple.label), f(rt::ripple.w, rt::ripple.d, ripple), text(" dB"), nl,
         x(16), text(rt::bw.label), f(rt::bw.w, rt::bw.d, dd.bw), text(" MHz"),
               x(10), text(rt::qu.label), f(rt::qu.w, rt::qu.d, dd.qu)});
     // clang-format on
     if (!ok) return false;
 
     // clang-format off
-    if (dd.iselect == 2) {
+    if (dd.iselect == design_code::bandstop) {
         ok = emit(out, {nl,
             x(15), a(rt::response_width, name), text(rt::bandstop_title), nl,
             x(14), rep(39, '-')});
-    } else if (dd.iselect != 3) {
+    } else if (dd.iselect != design_code::both) {
         ok = emit(out, {nl,
             x(15), a(rt::response_width, name), text(rt::bandpass_title), nl,
             x(14), rep(39, '-')});
     }
     if (!ok) return false;
 
-    if (dd.iselect == 3) {
+    if (dd.iselect == design_code::both) {
         return emit(out, {nl,
             x(31), text(rt::bandpass_response), x(10), text(rt::bandstop_response), nl,
             x(26), rep(26, '-'), x(2), rep(25, '-'), nl,
@@ -93,7 +88,7 @@ bool report_head(report_out& out, design_data& dd, const date_time& now) {
             x(7), text(" (MHz)  "), text("  (Inches)"), x(3), text("(dB)     (nsec)    (deg)"), x(3), text("(dB)     (nsec)    (deg)"), nl,
             x(rt::rule_indent), rep(rt::rule_length, '-')});
     }
-    if (dd.ivswr == 2) {
+    if (dd.ivswr == format_code::return_loss) {
         return emit(out, {
             x(59), text("Return"), nl,
             x(10), text(rt::return_loss_columns), nl,
@@ -108,11 +103,11 @@ bool report_head(report_out& out, design_data& dd, const date_time& now) {
 }
 
 bool report_row(report_out& out, const design_data& dd, const response_row& r) {
-    if (dd.iselect == 3)
+    if (dd.iselect == design_code::both)
         return emit_row<both_filters_row>(
             out, {r.fi, r.lambda, r.bpfl, r.tdbpf, r.phibpf, r.bsfl, r.tdbsf, r.phibsf});
-    const bool vswr = dd.ivswr != 2;
-    if (dd.iselect == 2)
+    const bool vswr = dd.ivswr != format_code::return_loss;
+    if (dd.iselect == design_code::bandstop)
         return emit_row<one_filter_row>(
             out, {r.fi, r.lambda, r.bsfl, r.tdbsf, r.phibsf, vswr ? r.bsfswr : r.bsrl, r.fnorm});
     return emit_row<one_filter_row>(
@@ -121,7 +116,7 @@ bool report_row(report_out& out, const design_data& dd, const response_row& r) {
 
 bool report_end(report_out& out, const design_data& dd) {
     if (!emit(out, {x(rt::rule_indent), rep(rt::rule_length, '-')})) return false;
-    if (dd.istore != 1) return true;
+    if (dd.istore != storage_code::store) return true;
     // Said stored means stored: the storage line reaches the console only
     // once the whole report, that line included, is complete in the file.
     const std::string_view stored = rendered(out, {x(6), text(rt::stored_in), a(20, dd.fn)});

@@ -18,9 +18,9 @@ struct report_out {
     std::string lines;             // the layout being written, rendered once
 };
 
-// Sets the ripple shown for Bessel and linear phase to 0 (they have none),
-// then writes header, title and column headings.
-bool report_head(report_out& out, design_data& dd, const date_time& now);
+// Header, title and column headings. Bessel and linear phase show a ripple
+// of 0: they have none.
+bool report_head(report_out& out, const design_data& dd, const date_time& now);
 bool report_row(report_out& out, const design_data& dd, const response_row& row);
 bool report_end(report_out& out, const design_data& dd);
 

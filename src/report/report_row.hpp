@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "report/field_writers.hpp"
-#include "report/report_columns.hpp"
+#include "shared/report_columns.hpp"
 
 namespace brantover {
 

@@ -24,7 +24,7 @@
 
 #include <sys/types.h>
 
-#include "report/unique_fd.hpp"
+#include "shared/unique_fd.hpp"
 
 namespace brantover {
 

@@ -9,4 +9,4 @@
 #include "report/console.hpp"
 #include "report/input_fields.hpp"
 #include "report/layout.hpp"
-#include "report/text20.hpp"
+#include "shared/text20.hpp"

@@ -38,7 +38,7 @@ bool ask_format(session& s, design_data& dd) {
     // clang-format on
     float v = 0.0f;
     if (!read_answer(s, "Print FORMAT selected", v)) return false;
-    dd.ivswr = nint(v) == 2 ? 2 : 1;
+    dd.ivswr = nint(v) == format_code::return_loss ? format_code::return_loss : format_code::vswr;
     return true;
 }
 
@@ -46,8 +46,8 @@ bool ask_storage(session& s, const default_data& def, design_data& dd) {
     write_prompt(s.con, {nl, x(6), text("Is Output Data STORAGE desired? (1=Yes) = ")});
     float v = 0.0f;
     if (!read_answer(s, "Is Output Data STORAGE desired?", v)) return false;
-    dd.istore = nint(v) == 1 ? 1 : 2;
-    if (dd.istore != 1) return true;
+    dd.istore = nint(v) == storage_code::store ? storage_code::store : storage_code::no_storage;
+    if (dd.istore != storage_code::store) return true;
 
     dd.fn = def.fndef;
     // clang-format off
@@ -60,7 +60,7 @@ bool ask_storage(session& s, const default_data& def, design_data& dd) {
     // clang-format on
     if (!read_answer(s, "Enter your FILENAME for Output Data Storage", dd.fname)) return false;
     if (!all_blank(dd.fname)) dd.fn = dd.fname;
-    if (!storage_open(s.storage, s.folder, trimmed(dd.fn), s.defaults_id)) {
+    if (!storage_open(s.storage, s.folder.get(), trimmed(dd.fn), s.defaults_id)) {
         output_failure_end(s);
         return false;
     }
@@ -71,7 +71,7 @@ bool ask_storage(session& s, const default_data& def, design_data& dd) {
 
 bool analysis_dialogue(session& s, const default_data& def, design_data& dd) {
     if (!ask_range(s, def, dd)) return false;
-    if (dd.iselect != 3 && !ask_format(s, dd)) return false;
+    if (dd.iselect != design_code::both && !ask_format(s, dd)) return false;
     return ask_storage(s, def, dd);
 }
 

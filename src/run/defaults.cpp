@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "filtermath/prototype_poles.hpp"
+#include "shared/filter_kinds.hpp"
 
 namespace brantover {
 
@@ -91,9 +92,9 @@ bool read_entries(entry_reader& r, default_data& def, design_data& dd) {
     if (!next_text(r, "1st line.", header)) return false;
 
     if (!next_count(r, "BPF, BSF or Both.", def.iselectdef) ||
-        !check(r, def.iselectdef >= 1 && def.iselectdef <= 3))
+        !check(r, find_design(def.iselectdef) != nullptr))
         return false;
-    if (!next_count(r, "Chebyshev.", def.iopdef) || !check(r, def.iopdef >= 1 && def.iopdef <= 4))
+    if (!next_count(r, "Chebyshev.", def.iopdef) || !check(r, find_response(def.iopdef) != nullptr))
         return false;
     if (!next_number(r, "Fo.", def.f0def) || !check(r, def.f0def > 0.0f)) return false;
 
@@ -133,19 +134,21 @@ bool read_entries(entry_reader& r, default_data& def, design_data& dd) {
 
 bool open_defaults(session& s) {
     // Not blocking on a pipe of that name that nobody writes to.
-    s.defaults_fd = ::openat(s.folder, defaults_file_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (s.defaults_fd < 0) {
+    s.defaults.reset(
+        ::openat(s.folder.get(), defaults_file_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!s.defaults) {
         fatal_end(s, std::string("cannot open the defaults file '") + defaults_file_name + "'",
                   std::strerror(errno));
         return false;
     }
-    ::fcntl(s.defaults_fd, F_SETFL, ::fcntl(s.defaults_fd, F_GETFL) & ~O_NONBLOCK);
-    s.defaults_id = identify(s.defaults_fd);
+    const int fd = s.defaults.get();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    s.defaults_id = identify(fd);
     return true;
 }
 
 defaults_result read_defaults(session& s, default_data& def, design_data& dd) {
-    entry_reader r{s, file_source(s.defaults_fd)};
+    entry_reader r{s, file_source(s.defaults.get())};
     read_entries(r, def, dd);
     return r.result;
 }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "report/text_fields.hpp"
+#include "shared/filter_kinds.hpp"
+#include "shared/text20.hpp"
 
 namespace brantover {
 
@@ -14,9 +15,9 @@ inline constexpr float pi = 3.1415927f;
 
 struct design_data {
     // Filter fields, set by the design dialogue once per filter.
-    std::int32_t iselect = 0;             // 1 bandpass, 2 bandstop, 3 both
+    std::int32_t iselect = 0;             // design_code: 1 bandpass, 2 bandstop, 3 both
     text20 bporbs = make_blank_text20();  // "Bandpass", "Bandstop" or "BP & BS"
-    std::int32_t iop = 0;                 // 1 Chebyshev, 2 Butterworth, 3 Bessel, 4 linear phase
+    std::int32_t iop = 0;                 // response_code: 1 Chebyshev ... 4 linear phase
     float ripple = 0.0f;                  // dB
     float f0 = 0.0f;                      // centre frequency, MHz
     float bw = 0.0f;                      // passband bandwidth, MHz

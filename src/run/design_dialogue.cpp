@@ -22,27 +22,25 @@ bool ask_design(session& s, const default_data& def, design_data& dd) {
     float v = 0.0f;
     if (!read_answer(s, "Filter DESIGN", v)) return false;
     const std::int32_t choice = nint(v);
-    dd.iselect = choice >= 1 && choice <= 3 ? choice : def.iselectdef;
-    dd.bporbs = make_text20(dd.iselect == 1   ? "Bandpass"
-                            : dd.iselect == 2 ? "Bandstop"
-                                              : "BP & BS");
+    dd.iselect = find_design(choice) != nullptr ? choice : def.iselectdef;
+    dd.bporbs = make_text20(find_design(dd.iselect)->word);
     return true;
 }
 
 bool ask_response(session& s, const default_data& def, design_data& dd) {
-    // clang-format off
-    write_prompt(s.con, {nl,
-        x(6), text("Please select Frequency Response of Filter:"), nl,
-        x(9), text("*1 = Chebyshev (Equi-ripple passband) Response."), nl,
-        x(10), text("2 = Butterworth (Maximally-flat magnitude) Response."), nl,
-        x(10), text("3 = Bessel (Maximally flat time delay) Response (N < 11)."), nl,
-        x(10), text("4 = Linear Phase: 0.05deg Equi-Ripple Phase Error (N < 11)."), nl,
-        x(6), text("Frequency Response selected = ")});
-    // clang-format on
+    // One line per response; the first is marked as the one an empty answer
+    // is most often given for.
+    write_layout(s.con, {nl, x(6), text("Please select Frequency Response of Filter:")});
+    for (const response_kind& r : responses) {
+        const bool first = r.code == responses[0].code;
+        write_layout(s.con, {x(first ? 9 : 10), text(first ? "*" : ""), i(1, r.code), text(" = "),
+                             text(r.menu_line)});
+    }
+    write_prompt(s.con, {x(6), text("Frequency Response selected = ")});
     float v = 0.0f;
     if (!read_answer(s, "Frequency Response", v)) return false;
     const std::int32_t choice = nint(v);
-    dd.iop = choice >= 1 && choice <= 4 ? choice : def.iopdef;
+    dd.iop = find_response(choice) != nullptr ? choice : def.iopdef;
     return true;
 }
 
@@ -97,7 +95,7 @@ count_outcome count_from_skirt(session& s, const default_data& def, design_data&
     v = std::fabs(v);
     dd.a1 = v > 0.0f ? v : def.a1def;
 
-    dd.ides = dd.iselect == 2 ? 4 : 3;
+    dd.ides = dd.iselect == design_code::bandstop ? skirt_code::bandstop : skirt_code::bandpass;
     dd.ierr = 0;
     dd.a2 = 0.0f;
     dd.n = 0;
@@ -124,21 +122,22 @@ count_outcome count_from_skirt(session& s, const default_data& def, design_data&
 // count the response allows is found.
 bool ask_resonators(session& s, const default_data& def, design_data& dd) {
     // The Bessel and linear-phase prototypes are tabulated up to 10 poles.
-    const bool tabulated = dd.iop == 3 || dd.iop == 4;
+    const std::int32_t most = response_of(dd.iop).max_n;
     for (;;) {
         // clang-format off
         write_layout(s.con, {
             x(10), text("-Select METHOD for entering Number of Resonators: N"), nl,
-            x(12), text("*1: User enters Number of Resonators; N < 21"), nl,
+            x(12), text("*1: User enters Number of Resonators; N < "), i(2, max_poles + 1), nl,
             x(13), text("2: User enters Attenuation at Skirt Frequency")});
         write_prompt(s.con, {x(13), text("              METHOD selected = ")});
         // clang-format on
         float v = 0.0f;
         if (!read_answer(s, "METHOD selected", v)) return false;
         const std::int32_t method = nint(v);
-        dd.ifunc = method == 2 ? 2 : 1;
+        dd.ifunc =
+            method == method_code::from_skirt ? method_code::from_skirt : method_code::entered;
 
-        if (dd.ifunc == 2) {
+        if (dd.ifunc == method_code::from_skirt) {
             const count_outcome got = count_from_skirt(s, def, dd);
             if (got == count_outcome::fatal) return false;
             if (got == count_outcome::refused) continue;
@@ -149,11 +148,10 @@ bool ask_resonators(session& s, const default_data& def, design_data& dd) {
             dd.n = count > 0 ? count : def.ndef;
         }
 
-        if (dd.n <= (tabulated ? 10 : 20)) return true;
+        if (dd.n <= most) return true;
         // clang-format off
         write_layout(s.con, {nl, nl,
-            x(9), text(tabulated ? "ERROR: Number of Poles in Filter cannot exceed N = 10."
-                                 : "ERROR: Number of Poles in Filter cannot exceed N = 20."), nl,
+            x(9), text("ERROR: Number of Poles in Filter cannot exceed N = "), i(2, most), text("."), nl,
             x(9), text("Please re-enter Number of Poles in Filter."), nl});
         // clang-format on
     }
@@ -169,7 +167,7 @@ bool design_dialogue(session& s, const default_data& def, design_data& dd) {
     // works from and the header shows.
     dd.ripple = 3.0f;
     write_layout(s.con, {nl, x(6), text("Please enter the following Design Data:")});
-    if (dd.iop == 1 && !ask_ripple(s, def, dd)) return false;
+    if (equal_ripple(dd.iop) && !ask_ripple(s, def, dd)) return false;
     if (!ask_band(s, def, dd) || !ask_resonators(s, def, dd)) return false;
 
     float v = 0.0f;

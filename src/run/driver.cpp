@@ -65,7 +65,7 @@ bool operation_menu(session& s, operation& op) {
 bool analysis_report(session& s, design_data& dd, prototype_poles& pp, const date_time& now) {
     report_out out;
     out.con = &s.con;
-    out.file = dd.istore == 1 ? &s.storage : nullptr;
+    out.file = dd.istore == storage_code::store ? &s.storage : nullptr;
     if (!report_head(out, dd, now)) return false;
     bool ok = true;
     sweep(dd, pp, [&](const response_row& row) { return ok = report_row(out, dd, row); });
@@ -93,7 +93,8 @@ int passes(session& s, const std::function<date_time()>& clock) {
             if (!analysis_report(s, dd, pp, now)) return output_failure_end(s);
             if (!operation_menu(s, op)) return status_fatal;
             if (op == operation::exit) {
-                if (dd.istore == 1 && !storage_end(s.storage)) return output_failure_end(s);
+                if (dd.istore == storage_code::store && !storage_end(s.storage))
+                    return output_failure_end(s);
                 return status_normal;
             }
         }
@@ -107,10 +108,9 @@ int run_program(program_io& io) {
     s.con = make_console(io.out);
     s.err = make_console(io.err);
     s.answers = stream_source(io.in);
-    s.folder = AT_FDCWD;
     if (!io.folder.empty()) {
-        s.folder = ::open(io.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (s.folder < 0)
+        s.folder.reset(::open(io.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!s.folder)
             return fatal_end(s, "cannot enter the working folder '" + io.folder + "'",
                              std::strerror(errno));
     }
@@ -119,8 +119,6 @@ int run_program(program_io& io) {
     if (status != status_fatal) {
         if (!storage_close(s.storage) || !flush(s.con)) status = output_failure_end(s);
     }
-    if (s.defaults_fd >= 0) ::close(s.defaults_fd);
-    if (s.folder >= 0) ::close(s.folder);
     return status;
 }
 

@@ -5,8 +5,11 @@
 #include <iosfwd>
 #include <string_view>
 
+#include <fcntl.h>
+
 #include "report/storage.hpp"
 #include "report/text_fields.hpp"
+#include "shared/unique_fd.hpp"
 
 namespace brantover {
 
@@ -15,12 +18,12 @@ inline constexpr int status_normal = 0;  // the exit was chosen, or a defaults-f
 inline constexpr int status_fatal = 2;   // a fatal input or output error, after its diagnostic
 
 struct session {
-    console con;           // standard output
-    line_source answers;   // standard input, one line per answer
-    console err;           // standard error: fatal diagnostics only
-    storage_file storage;  // the one storage connection
-    int folder = -1;       // working folder for file names (a directory descriptor)
-    int defaults_fd = -1;  // the defaults file, open for the whole run
+    console con;                 // standard output
+    line_source answers;         // standard input, one line per answer
+    console err;                 // standard error: fatal diagnostics only
+    storage_file storage;        // the one storage connection
+    unique_fd folder{AT_FDCWD};  // working folder for file names (a directory descriptor)
+    unique_fd defaults;          // the defaults file, open for the whole run
     file_id defaults_id;
     bool fatal = false;  // a fatal diagnostic has been written
 };

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "report/report_columns.hpp"
-#include "report/report_texts.hpp"
+#include "shared/report_columns.hpp"
+#include "shared/report_texts.hpp"
 #include "tools/field_in_place.hpp"
 
 namespace brantover::tools {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "filter_setup.hpp"
 #include "filtermath/prototype_poles.hpp"
+#include "support/filter_setup.hpp"
 
 namespace brantover {
 namespace {

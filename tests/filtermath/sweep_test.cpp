@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "filter_setup.hpp"
 #include "filtermath/prototype_poles.hpp"
+#include "support/filter_setup.hpp"
 
 namespace brantover {
 namespace {

@@ -10,27 +10,16 @@
 #include <string>
 
 #include "report/text_fields.hpp"
+#include "support/field_text.hpp"
 
 namespace brantover {
 namespace {
 
-std::string fixed(float v, int w, int d) {
-    std::string s;
-    append_fixed(s, w, d, v);
-    return s;
-}
+using testing::field_text;
 
-std::string integer(std::int32_t v, int w) {
-    std::string s;
-    append_integer(s, w, v);
-    return s;
-}
-
-std::string alpha(std::string_view v, int w) {
-    std::string s;
-    append_alpha(s, w, v);
-    return s;
-}
+std::string fixed(float v, int w, int d) { return field_text(f(w, d, v)); }
+std::string integer(std::int32_t v, int w) { return field_text(i(w, v)); }
+std::string alpha(std::string_view v, int w) { return field_text(a(w, v)); }
 
 const float inf = std::numeric_limits<float>::infinity();
 

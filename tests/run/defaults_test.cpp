@@ -24,8 +24,7 @@ std::string error_message(const char* label) {
 std::string with_line(int line, const std::string& text) {
     std::istringstream in(example_defaults);
     std::string out, l;
-    for (int k = 1; std::getline(in, l); ++k)
-        out += (k == line ? text : l.substr(0, l.size() - 1)) + "\n";
+    for (int k = 1; std::getline(in, l); ++k) out += (k == line ? text : l) + "\n";
     return out;
 }
 

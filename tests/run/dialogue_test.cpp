@@ -2,29 +2,30 @@
 // leave in design_data.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
+#include "run/defaults.hpp"
 #include "run/dialogues.hpp"
 
 namespace brantover {
 namespace {
 
+// The defaults of the shipped example file, read by the program's own reader.
 default_data example_defaults() {
+    std::ostringstream out, err;
+    session s;
+    s.con = make_console(out);
+    s.err = make_console(err);
+    const std::string folder = std::filesystem::path(BRANTOVER_EXAMPLE_DEF).parent_path().string();
+    s.folder.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     default_data def;
-    def.iselectdef = 1;
-    def.iopdef = 1;
-    def.f0def = 1000.0f;
-    def.bwdef = 50.0f;
-    def.rippledef = 0.05f;
-    def.f1def = 1100.0f;
-    def.a1def = 40.0f;
-    def.ndef = 5;
-    def.qudef = 1000.0f;
-    def.fstartdef = 900.0f;
-    def.fmaxdef = 1100.0f;
-    def.delfdef = 5.0f;
-    def.fndef = make_text20("filter.txt");
+    design_data dd;
+    const bool read = open_defaults(s) && read_defaults(s, def, dd) == defaults_result::ok;
+    EXPECT_TRUE(read) << out.str() << err.str();
     return def;
 }
 

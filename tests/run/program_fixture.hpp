@@ -14,21 +14,10 @@
 
 namespace brantover::testing {
 
-inline const char* example_defaults =
-    "Example defaults\r\n"
-    "1            design\r\n"
-    "1            response\r\n"
-    "1000         Fo\r\n"
-    "50           BW\r\n"
-    "0.05         ripple\r\n"
-    "1100         skirt frequency\r\n"
-    "40           skirt attenuation\r\n"
-    "5            N\r\n"
-    "1000         Qu\r\n"
-    "900          start\r\n"
-    "1100         stop\r\n"
-    "5            step\r\n"
-    "filter.txt\r\n";
+// The shipped example defaults file, byte for byte: Chebyshev 0.05 dB,
+// 1000 MHz, 50 MHz wide, 5 resonators, Q 1000, 900 to 1100 MHz in steps of
+// 5 MHz, stored as filter.txt.
+inline const std::string example_defaults = read_file(BRANTOVER_EXAMPLE_DEF);
 
 // The date and time every session of these tests sees: 9 December 2014, 14:03:07.
 inline date_time test_clock() { return {2014, 12, 9, 14, 3, 7}; }

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "report/report_columns.hpp"
 #include "report/text_fields.hpp"
+#include "shared/report_columns.hpp"
+#include "support/field_text.hpp"
 #include "tools/report_fixture.hpp"
 #include "tools/small_reports.hpp"
 
@@ -89,8 +90,7 @@ TEST(FixedField, ReadsBackWhatTheFieldWriterPrints) {
                               {7, 4}, {5, 3}, {7, 0}, {6, 4}};
     for (const float v : values) {
         for (const auto& wd : formats) {
-            std::string field;
-            append_fixed(field, wd[0], wd[1], v);
+            const std::string field = brantover::testing::field_text(f(wd[0], wd[1], v));
             SCOPED_TRACE("F" + std::to_string(wd[0]) + "." + std::to_string(wd[1]) + " |" + field +
                          "|");
             const auto r = read_fixed_field(field, wd[0], wd[1]);
@@ -99,9 +99,7 @@ TEST(FixedField, ReadsBackWhatTheFieldWriterPrints) {
                 EXPECT_EQ(field, std::string(std::size_t(wd[0]), '*'));
                 continue;
             }
-            std::string again;
-            append_fixed(again, wd[0], wd[1], float(r->value));
-            EXPECT_EQ(again, field);
+            EXPECT_EQ(brantover::testing::field_text(f(wd[0], wd[1], float(r->value))), field);
         }
     }
 }
@@ -120,7 +118,8 @@ std::vector<std::string> rows_printed_again(const stored_report& r,
             if (row[k].shown == shown_as::overflow)
                 line.append(std::size_t(layout[k].w), '*');
             else
-                append_fixed(line, layout[k].w, layout[k].d, float(row[k].value));
+                line += brantover::testing::field_text(
+                    f(layout[k].w, layout[k].d, float(row[k].value)));
         }
         lines.push_back(line);
     }

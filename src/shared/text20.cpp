@@ -1,4 +1,4 @@
-#include "report/text_fields.hpp"
+#include "shared/text20.hpp"
 
 namespace brantover {
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 #include "filtermath/prototype_poles.hpp"
 
@@ -128,6 +130,109 @@ TEST(Apoles, TableOrdersAreConjugateAndNormalized) {
             EXPECT_EQ(pp.b[n + 1], untouched);
             EXPECT_EQ(pp.eps, untouched);
         }
+    }
+}
+
+// The Bessel rows against the Bessel polynomial itself: the poles of order
+// n are the roots of theta_n(s / w0), theta_n having the coefficients
+// (2n - k)! / (2^(n - k) k! (n - k)!), scaled by the w0 that puts the 3 dB
+// point at 1. The monic polynomial of the tabulated poles must have the
+// coefficients w0^(n - k) a_k / a_n to single precision. The second-order row
+// holds the one known misprint (-1.1060133 for -1.1016013): stored reports
+// rely on it, so it stays, and this check names it.
+TEST(Apoles, BesselRowsAreTheBesselPolynomialsRoots) {
+    const auto factorial = [](int k) {
+        double f = 1.0;
+        for (int j = 2; j <= k; ++j) f *= j;
+        return f;
+    };
+    for (std::int32_t n = 2; n <= 10; ++n) {
+        SCOPED_TRACE(::testing::Message() << "n " << n);
+        const prototype_poles pp = poles_of(response_code::bessel, n);
+        std::vector<std::complex<double>> c{1.0};  // monic, lowest power first
+        for (std::int32_t k = 1; k <= n; ++k) {
+            const std::complex<double> root(pp.p[k], pp.w[k]);
+            c.insert(c.begin(), 0.0);
+            for (std::size_t j = 0; j + 1 < c.size(); ++j) c[j] -= root * c[j + 1];
+        }
+        std::vector<double> a(std::size_t(n) + 1);
+        for (int k = 0; k <= n; ++k)
+            a[std::size_t(k)] =
+                factorial(2 * n - k) / (std::pow(2.0, n - k) * factorial(k) * factorial(n - k));
+        const double w0 = c[std::size_t(n) - 1].real() * a[std::size_t(n)] / a[std::size_t(n) - 1];
+        double worst = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double expected = std::pow(w0, n - k) * a[std::size_t(k)] / a[std::size_t(n)];
+            EXPECT_LT(std::abs(c[std::size_t(k)].imag()), 1e-6 * expected);
+            worst = std::max(worst, std::abs(c[std::size_t(k)].real() / expected - 1.0));
+        }
+        if (n == 2) {
+            EXPECT_GT(worst, 1e-3);  // the known misprint
+        } else {
+            EXPECT_LT(worst, 2e-6);
+        }
+    }
+}
+
+// The linear-phase rows against the property that defines them: about the
+// best straight line, the phase error ripples with extrema of 0.05 degrees
+// up to the last ripple of the group delay. The table's four decimals leave
+// each extremum within 0.004 degrees of 0.05. (The second order has a single
+// ripple, which says nothing of equal ripples; its row is held by the 3 dB
+// check above.)
+TEST(Apoles, LinearPhaseRowsHaveAnEquirippleErrorOfATwentiethOfADegree) {
+    for (std::int32_t n = 3; n <= 10; ++n) {
+        SCOPED_TRACE(::testing::Message() << "n " << n);
+        const prototype_poles pp = poles_of(response_code::linear_phase, n);
+        const auto phase = [&](double w) {  // of 1 / prod(s - p_k), radians
+            double sum = 0.0;
+            for (std::int32_t k = 1; k <= n; ++k)
+                sum -=
+                    std::arg(std::complex<double>(0.0, w) - std::complex<double>(pp.p[k], pp.w[k]));
+            return sum;
+        };
+        const auto delay = [&](double w) {
+            double sum = 0.0;
+            for (std::int32_t k = 1; k <= n; ++k)
+                sum -= pp.p[k] / std::norm(std::complex<double>(-pp.p[k], w - pp.w[k]));
+            return sum;
+        };
+        constexpr double step = 1e-3;
+        // The end of the ripple band: the last extremum of the group delay.
+        double band = 0.0, before = delay(0.0), slope = 0.0;
+        for (double w = step; w < 6.0; w += step) {
+            const double d = delay(w);
+            if (slope * (d - before) < 0.0) band = w - step;
+            slope = d - before;
+            before = d;
+        }
+        ASSERT_GT(band, 0.5);
+        // The straight line of least greatest error over the band.
+        const auto worst_error = [&](double tau) {
+            double m = 0.0;
+            for (double w = 0.0; w <= band; w += step)
+                m = std::max(m, std::abs(phase(w) + tau * w));
+            return m;
+        };
+        double lo = 0.9 * delay(0.0), hi = 1.1 * delay(0.0);
+        for (int it = 0; it < 100; ++it) {
+            const double a = lo + (hi - lo) / 3.0, b = hi - (hi - lo) / 3.0;
+            (worst_error(a) < worst_error(b) ? hi : lo) = worst_error(a) < worst_error(b) ? b : a;
+        }
+        const double tau = 0.5 * (lo + hi);
+        // Every extremum of the error within the band.
+        int extrema = 0;
+        double prev = 0.0, change = 0.0;
+        for (double w = step; w <= band; w += step) {
+            const double e = (phase(w) + tau * w) * 180.0 / M_PI;
+            if (change * (e - prev) < 0.0) {
+                ++extrema;
+                EXPECT_NEAR(std::abs(prev), 0.05, 0.004) << "extremum near w = " << w;
+            }
+            change = e - prev;
+            prev = e;
+        }
+        EXPECT_GE(extrema, n - 1);
     }
 }
 

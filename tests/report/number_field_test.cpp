@@ -40,6 +40,8 @@ TEST(NumberField, ReadsValidFields) {
         {"E5", 0.0f},
         {".", 0.0f},
         {"-.", 0.0f},
+        {".-3", 0.0f},  // a bare point is a mantissa: the sign after it starts an exponent
+        {"-.+2", 0.0f},
         {"5", 5.0f},
         {"5.", 5.0f},
         {".5", 0.5f},

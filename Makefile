@@ -13,7 +13,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS = number_field defaults_file program stored_reports
 
-.PHONY: all build run test packages test-sanitize bench fuzz-build fuzz clean
+WARNINGS_BUILD ?= build-warnings
+
+.PHONY: all build run test packages test-sanitize warnings bench fuzz-build fuzz clean
 
 all: build
 
@@ -37,12 +39,19 @@ test: packages
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# with the strict warnings as errors.
 test-sanitize: packages
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBRANTOVER_REQUIRE_ALL=ON \
-	      -DBRANTOVER_SANITIZE=address,undefined -DBRANTOVER_BENCH=OFF
+	      -DBRANTOVER_SANITIZE=address,undefined -DBRANTOVER_BENCH=OFF -DBRANTOVER_STRICT_WARNINGS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Everything built with -Wconversion -Wdouble-promotion -Wshadow
+# -Wold-style-cast as errors.
+warnings:
+	cmake -S . -B $(WARNINGS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRANTOVER_STRICT_WARNINGS=ON
+	cmake --build $(WARNINGS_BUILD) -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/brantover_bench
@@ -63,4 +72,4 @@ fuzz: fuzz-build
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WARNINGS_BUILD)

@@ -14,111 +14,21 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <optional>
 
 #include <unistd.h>
 
-#include "tools/inert_text.hpp"
+#include "tools/touchstone_words.hpp"
 
 namespace brantover::tools {
 
 namespace {
 
+using namespace touchstone_words;
+
 constexpr auto npos = std::string_view::npos;
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-void split(std::string_view text, std::vector<std::string_view>& words) {
-    words.clear();
-    std::size_t k = 0;
-    while (k < text.size()) {
-        while (k < text.size() && blank(text[k])) ++k;
-        const std::size_t start = k;
-        while (k < text.size() && !blank(text[k])) ++k;
-        if (k > start) words.push_back(text.substr(start, k - start));
-    }
-}
-
-// Lower case, with each run of blanks one space: keywords and options are
-// read without regard to case.
-std::string folded(std::string_view text) {
-    std::string s;
-    for (const char c : trim(text)) {
-        if (blank(c)) {
-            if (!s.empty() && s.back() != ' ') s += ' ';
-        } else {
-            s += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        }
-    }
-    return s;
-}
-
-// A word of the file as a message shows it: inert, and cut when long.
-std::string quoted(std::string_view word) {
-    constexpr std::size_t longest = 32;
-    return "'" + one_line_text(word.substr(0, longest)) + (word.size() > longest ? "...'" : "'");
-}
-
-std::string counted(long n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
-std::string shortest(double v) {
-    char buffer[32];
-    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr};
-}
-
-// A number as Touchstone writes it: decimal, with an optional sign and exponent.
-std::optional<double> decimal(std::string_view word, std::string& why) {
-    std::string_view digits = word;
-    if (digits.starts_with('+') && !digits.substr(1).starts_with('-')) digits.remove_prefix(1);
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec == std::errc::invalid_argument || end != digits.data() + digits.size()) {
-        why = quoted(word) + " is not a number";
-        return std::nullopt;
-    }
-    if (ec == std::errc::result_out_of_range || !std::isfinite(v)) {
-        why = quoted(word) + " is not a number in the range of the reader";
-        return std::nullopt;
-    }
-    return v;
-}
-
-std::optional<long> whole(std::string_view word) {
-    long v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return v;
-}
-
-// The number of ports a file's name ends in (".s2p"); 0 when it ends in none.
-long ports_by_name(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == npos) return 0;
-    const std::string ending = folded(name.substr(dot + 1));
-    if (ending.size() < 3 || ending.front() != 's' || ending.back() != 'p') return 0;
-    const std::string_view digits = std::string_view(ending).substr(1, ending.size() - 2);
-    const auto n = whole(digits);
-    return n && *n >= 0 && digits.find_first_not_of("0123456789") == npos ? *n : 0;
-}
-
-std::complex<double> pair_value(double a, double b, touchstone_format format) {
-    if (format == touchstone_format::ri) return {a, b};
-    const double magnitude = format == touchstone_format::ma ? a : std::pow(10.0, a / 20.0);
-    const double angle = b * std::numbers::pi / 180.0;
-    return {magnitude * std::cos(angle), magnitude * std::sin(angle)};
-}
 
 bool finite(const s_parameters& p) {
     for (const auto& s : {p.s11, p.s21, p.s12, p.s22})
@@ -190,6 +100,8 @@ struct scanner {
     }
 
     bool line(std::string_view raw, long number) {
+        // The byte-order mark that some editors put first is no part of the text.
+        if (number == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
         if (raw.ends_with('\r')) raw.remove_suffix(1);
         if (raw.size() > touchstone_max_line)
             return fail(number, "the line is longer than " + std::to_string(touchstone_max_line) +
@@ -391,45 +303,8 @@ struct scanner {
             return true;
         }
         option_line = number;
-        split(text, words);
-        bool unit = false, parameter = false, format = false, resistance = false;
-        const auto first = [&](bool& said, const char* what) {
-            if (said) return fail(number, std::string("the option line gives two ") + what + "s");
-            said = true;
-            return true;
-        };
-        for (std::size_t k = 0; k < words.size(); ++k) {
-            const std::string w = folded(words[k]);
-            if (w == "hz" || w == "khz" || w == "mhz" || w == "ghz") {
-                if (!first(unit, "frequency unit")) return false;
-                layout.hz_per_unit = w == "hz" ? 1.0 : w == "khz" ? 1e3 : w == "mhz" ? 1e6 : 1e9;
-            } else if (w == "s") {
-                if (!first(parameter, "parameter")) return false;
-            } else if (w == "y" || w == "z" || w == "h" || w == "g") {
-                return fail(number, std::string(1, char(w[0] - 'a' + 'A')) +
-                                        "-parameters are not read: only S-parameters are");
-            } else if (w == "ri" || w == "ma" || w == "db") {
-                if (!first(format, "format")) return false;
-                layout.format = w == "ri"   ? touchstone_format::ri
-                                : w == "ma" ? touchstone_format::ma
-                                            : touchstone_format::db;
-            } else if (w == "r") {
-                if (!first(resistance, "reference impedance")) return false;
-                if (k + 1 == words.size())
-                    return fail(number, "R on the option line is not followed by an impedance");
-                const auto z = value(words[++k], number);
-                if (!z) return false;
-                if (*z <= 0.0)
-                    return fail(number, "a reference impedance is a number of ohms above 0, not " +
-                                            quoted(words[k]));
-                if (reference_line == 0) layout.reference = {*z, *z};
-            } else {
-                return fail(number, quoted(words[k]) +
-                                        " is no option: the option line gives a frequency unit "
-                                        "(HZ, KHZ, MHZ, GHZ), the parameter S, a format (RI, "
-                                        "MA, DB) and R with the reference impedance");
-            }
-        }
+        if (!read_option_line(text, layout, reference_line == 0, words, why))
+            return fail(number, why);
         return true;
     }
 

@@ -125,7 +125,8 @@ TEST(TouchstoneReader, TheSameNetworkInEveryFormatUnitAndVersion) {
          "[End]\n"
          "anything after the end is not read\n",
          2},
-        {"ma.s1p", "# GHz S MA R 50\n1.0 0.5 60\n1.5 0.2 -30\n", 1},
+        // With the byte-order mark of a text saved by a Windows editor.
+        {"ma.s1p", "\xEF\xBB\xBF# GHz S MA R 50\n1.0 0.5 60\n1.5 0.2 -30\n", 1},
         {"ri.s1p", "# HZ S RI\n1e9 0.25 0.433012701892219\n1.5e9 0.173205080756888 -0.1\n", 1},
         {"db-v2.ts",
          "[Version] 2.0\n# MHz S DB R 50\n[Number of Ports] 1\n[Number of Frequencies] 2\n"

@@ -384,7 +384,7 @@ struct scanner {
             return fail(number, "the line goes on with the point of line " +
                                     std::to_string(point_line) +
                                     " and holds whole pairs of values, but has " +
-                                    std::to_string(n) + " values" + name_says_two_port());
+                                    std::to_string(n) + " values" + by_its_name());
         }
         if (std::size_t(have) + n > std::size_t(needed))
             return fail(
@@ -394,7 +394,7 @@ struct scanner {
                     (have == 0 ? "this line has " + std::to_string(n)
                                : "with this line the point of line " + std::to_string(point_line) +
                                      " has " + std::to_string(std::size_t(have) + n)) +
-                    name_says_two_port());
+                    by_its_name());
         for (std::size_t k = have == 0 ? 1 : 0; k < n; ++k) {
             const auto v = value(words[k], number);
             if (!v) return false;
@@ -406,8 +406,11 @@ struct scanner {
         return have == needed ? point() : true;
     }
 
-    std::string name_says_two_port() const {
-        return !v2 && ports_from_name && layout.ports == 2 ? " (a two-port file, by its name)" : "";
+    // Why a 1.1 file is read as it is, when its lines do not fit.
+    std::string by_its_name() const {
+        if (v2 || !ports_from_name) return "";
+        return layout.ports == 1 ? " (a one-port file, by its name)"
+                                 : " (a two-port file, by its name)";
     }
 
     // The magnitude, real part or dB value that begins a pair.

@@ -355,7 +355,8 @@ TEST(TouchstoneReader, MalformedLinesAreNamed) {
         {"x.s1p", "1 0.5 60 0.2\n", 1,
          "a point begins with its frequency and whole pairs of values; this line has 4 values"},
         {"x.s1p", "1 0.5 60 0.2 10\n", 1,
-         "a point of this file has 3 values (the frequency and 1 pair); this line has 5"},
+         "a point of this file has 3 values (the frequency and 1 pair); this line has 5 (a "
+         "one-port file, by its name)"},
         {"x.s2p", "1 0.5 60\n2 0.4 50\n", 2,
          "the line goes on with the point of line 1 and holds whole pairs of values, but has 3 "
          "values (a two-port file, by its name)"},

@@ -9,6 +9,7 @@
 // first pass that checks every line, then a pass that uses the points.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,8 @@ struct touchstone_layout {
     int ports = 0;                // 1 or 2
     double hz_per_unit = 1e9;     // of the frequencies as written
     touchstone_format format = touchstone_format::ma;
-    std::array<double, 2> reference{50.0, 50.0};  // ohm at each port, as written
+    // Ohm at each port, as written; a one-port's twice.
+    std::array<double, 2> reference{50.0, 50.0};
 };
 
 // What a whole pass learns.

@@ -41,7 +41,8 @@ void head(std::string& s, const design_sheet& sheet) {
     const char* designs = f.design == filter_design::both       ? "bandpass and bandstop"
                           : f.design == filter_design::bandstop ? "bandstop"
                                                                 : "bandpass";
-    line(s, "%s %s filter of %d resonators", response_title(f.resp), designs, f.n);
+    line(s, "%s %s filter of %d resonator%s", response_title(f.resp), designs, f.n,
+         f.n == 1 ? "" : "s");
     std::string ripple;
     if (f.resp == response::chebyshev) {
         char buffer[64];

@@ -306,17 +306,25 @@ struct scanner {
         return true;
     }
 
-    // The last line of a file that ends inside a report: it may be cut
-    // anywhere, and then belongs to the cut report. The start of another
-    // report there is still a fault.
+    // The last line of a file that ends inside a report, without its line
+    // end: it may be cut anywhere, and then belongs to the cut report. In a
+    // table it is never counted as a row (whole or not), so that a table
+    // read and a table passed over count alike; the closing rule ends the
+    // report whole. The start of another report there is still a fault.
     bool last_line_of_report(const line_seen& l, long number) {
-        const bool ok = at == part::head ? head_line(l, number) : table_line(l, number);
-        if (ok || error.changed || (!l.too_long && begins_date_line(l.text))) return ok;
-        error = {};
-        return true;
+        const bool another = !l.too_long && begins_date_line(l.text);
+        if (at == part::head) {
+            const bool ok = head_line(l, number);
+            if (ok || error.changed || another) return ok;
+            error = {};
+            return true;
+        }
+        if (!l.too_long && is_rule(l.text)) return close_table(number);
+        return another ? table_line(l, number) : true;
     }
 
     bool line(const line_seen& l, long number) {
+        if (!l.ended && at != part::outside) return last_line_of_report(l, number);
         switch (at) {
             case part::outside:
                 if (!l.too_long && (l.ended ? is_date_line(l.text) : begins_date_line(l.text))) {
@@ -326,10 +334,8 @@ struct scanner {
                     at = part::head;
                 }
                 return true;
-            case part::head:
-            case part::table:
-                if (!l.ended) return last_line_of_report(l, number);
-                return at == part::head ? head_line(l, number) : table_line(l, number);
+            case part::head: return head_line(l, number);
+            case part::table: return table_line(l, number);
             case part::skipped_table:
                 if (!l.too_long && is_rule(l.text)) return close_table(number);
                 return count_row(number);

@@ -141,6 +141,21 @@ TEST_F(design_tool, Errors) {
     EXPECT_EQ(read_file(report).find("Fo   =  1000.000"), fo);  // the report is untouched
 }
 
+// A run killed while it stored a second report: the first is designed from,
+// the cut one named when chosen.
+TEST_F(design_tool, AFileWhoseLastReportIsCut) {
+    const std::string whole = read_file(example());
+    write_file(at("cut.txt"), whole + whole.substr(0, whole.find("  1000.00")));
+    const tool_result first = run({at("cut.txt"), "--report", "1", "--csv"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, run({example(), "--csv"}).out);
+    expect_failure(run({at("cut.txt"), "--touchstone", at("x.s2p")}),
+                   at("cut.txt") +
+                       ": report 2 (line 65) is incomplete: the file ends inside it; report 1 is "
+                       "complete");
+    EXPECT_FALSE(std::filesystem::exists(at("x.s2p")));
+}
+
 // A failing run leaves an earlier Touchstone file as it was.
 TEST_F(design_tool, FailureKeepsAnEarlierTouchstoneFile) {
     write_file(at("keep.s2p"), "earlier\n");

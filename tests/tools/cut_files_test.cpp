@@ -127,8 +127,8 @@ TEST_F(CutFiles, WhatACutReportHoldsAndWhatIsStillAFault) {
     } const cases[] = {
         {"cut in a row: the rows before it count", bandpass + both.substr(0, second_row + 30),
          "ok | line 3: 4 rows, complete | line 28: 1 rows, cut"},
-        {"cut after a whole row and its CR", bandpass + both.substr(0, second_row - 1),
-         "ok | line 3: 4 rows, complete | line 28: 1 rows, cut"},
+        {"cut after a whole row and its CR: not counted", bandpass + both.substr(0, second_row - 1),
+         "ok | line 3: 4 rows, complete | line 28: 0 rows, cut"},
         {"the only report, cut in its head", both.substr(0, both.find("Fhigh")),
          "ok | line 3: 0 rows, cut"},
         {"a cut row with its line end is a fault",

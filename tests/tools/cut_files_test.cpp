@@ -162,7 +162,7 @@ TEST_F(CutFiles, LinesOfAnyLengthReadAlike) {
     for (const std::size_t blanks :
          {small_piece - a_row.size() - 3, small_piece - a_row.size() - 2,
           small_piece - a_row.size() - 1, small_piece - a_row.size(), std::size_t(3) << 20}) {
-        for (const std::string& tail : {"", " ", "x", "\r"}) {
+        for (const std::string tail : {"", " ", "x", "\r"}) {
             SCOPED_TRACE("a row, " + std::to_string(blanks) + " blanks and '" + tail + "'");
             const outcome o =
                 read_all_ways(*this, with_row(a_row + std::string(blanks, ' ') + tail));

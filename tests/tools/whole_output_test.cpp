@@ -129,7 +129,9 @@ TEST_F(WholeOutput, NamesThatAreNoRegularFilesAreRefused) {
     EXPECT_TRUE(S_ISFIFO(mode_of(at("fifo"))));
     EXPECT_TRUE(S_ISSOCK(mode_of(at("socket"))));
     EXPECT_TRUE(std::filesystem::is_empty(at("folder")));
-    if (device) EXPECT_TRUE(S_ISCHR(mode_of(at("devfull.svg"))));
+    if (device) {
+        EXPECT_TRUE(S_ISCHR(mode_of(at("devfull.svg"))));
+    }
 }
 
 }  // namespace

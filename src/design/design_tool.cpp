@@ -48,7 +48,8 @@ struct touchstone_out {
 // over is still stop), each computed afresh so that no rounding adds up.
 void sweep(double start, double stop, double step, touchstone_out& to) {
     const long count = long(std::floor((stop - start) / step + 1e-6)) + 1;
-    for (long k = 0; k < count; ++k) to.point(start + double(k) * step);
+    // A file that can no longer be written (a full disk) is not computed on.
+    for (long k = 0; k < count && !to.file.failed(); ++k) to.point(start + double(k) * step);
 }
 
 // Fo -+ 2 BW in 801 points, from above 0 MHz when Fo - 2 BW is not.

@@ -12,25 +12,37 @@
 
 namespace brantover::tools {
 
+namespace {
+
+// Each pass reads a file of an end from its start: a device such as
+// /dev/zero never ends, and a pipe cannot be read twice.
+bool not_regular(const std::string& name, const struct stat& st, std::string& error) {
+    if (S_ISREG(st.st_mode)) return false;
+    error = "cannot read '" + name + "': it is " + kind_of_file(st.st_mode) +
+            (S_ISDIR(st.st_mode) ? "" : ", not a regular file");
+    return true;
+}
+
+}  // namespace
+
 bool open_report_file(const std::string& name, report_file& file, std::string& error) {
     close_report_file(file);
+    // A device is not even opened (opening some has effects); the open file
+    // is checked again, in case the name changed in between.
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && not_regular(name, st, error)) return false;
     // Not blocking on a named pipe that nobody writes to: it is refused below.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot open '" + name + "': " + std::strerror(errno);
         return false;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = "cannot read '" + name + "': " + std::strerror(errno);
         ::close(fd);
         return false;
     }
-    // Each pass reads a file of an end from its start: a device such as
-    // /dev/zero never ends, and a pipe cannot be read twice.
-    if (!S_ISREG(st.st_mode)) {
-        error = "cannot read '" + name + "': it is " + kind_of_file(st.st_mode) +
-                (S_ISDIR(st.st_mode) ? "" : ", not a regular file");
+    if (not_regular(name, st, error)) {
         ::close(fd);
         return false;
     }

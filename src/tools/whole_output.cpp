@@ -135,6 +135,7 @@ bool output_file::open(const std::string& path, std::string& error) {
 }
 
 void output_file::write(std::string_view data) {
+    if (fault_ != 0) return;
     buffer_.append(data);
     if (buffer_.size() >= piece) write_out();
 }

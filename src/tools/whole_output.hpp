@@ -39,6 +39,10 @@ class output_file {
 
     const std::string& path() const { return path_; }
 
+    // A write has failed (a full disk): what follows is not written, and
+    // finish_outputs reports the fault.
+    bool failed() const { return fault_ != 0; }
+
   private:
     friend bool finish_outputs(const std::vector<output_file*>& files, std::ostream& out,
                                std::string_view text, std::string& error);

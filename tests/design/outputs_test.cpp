@@ -61,6 +61,21 @@ TEST_F(DesignOutputs, AFailingStandardOutputLeavesTheTouchstoneFileAsItWas) {
     EXPECT_EQ(touchstone_rows(read_file(at("old.s2p"))).size(), 801u);
 }
 
+// A file system that takes no more (here a file size limit, as a full disk
+// would): the older file stays, nothing else is left, and the tool says why.
+TEST_F(DesignOutputs, AFullDiskLeavesTheOlderFile) {
+    write_file(at("old.s2p"), "old\n");
+    const std::vector<std::string> limited = {
+        "/bin/bash", "-c", "ulimit -f 100 && trap '' XFSZ && exec \"$0\" \"$@\""};
+    const tool_result r = run_design(dir,
+                                     with(bessel, {"--touchstone", "old.s2p", "--start", "1",
+                                                   "--stop", "2000", "--step", "0.1"}),
+                                     output_to::file, limited);
+    expect_refusal(r, "cannot write 'old.s2p': File too large");
+    EXPECT_EQ(read_file(at("old.s2p")), "old\n");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"Brantover.DEF", "old.s2p"}));
+}
+
 TEST_F(DesignOutputs, DevicesAreRefusedAndPermissionsKept) {
     // A device node as output, as root could name /dev/null: refused, and
     // still a device.

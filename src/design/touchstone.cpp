@@ -30,7 +30,8 @@ char* put_s(char* to, char* end, std::complex<double> v) {
     const double power = std::norm(v);
     const double db = power > 1e-300 ? 10.0 * std::log10(power) : 20.0 * std::log10(std::abs(v));
     to = put(to, end, floored_db(db), 9);
-    return put(to, end, v != 0.0 ? std::arg(v) * 180.0 / std::numbers::pi : 0.0, 9);
+    // + 0.0 writes a negative zero angle as 0.
+    return put(to, end, v != 0.0 ? std::arg(v) * 180.0 / std::numbers::pi + 0.0 : 0.0, 9);
 }
 
 }  // namespace

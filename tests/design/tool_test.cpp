@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/design_fixture.hpp"
+#include "tools/small_reports.hpp"
 
 namespace brantover::design::testing {
 namespace {
@@ -139,6 +140,20 @@ TEST_F(design_tool, Errors) {
     }
     EXPECT_FALSE(std::filesystem::exists(at("x.s2p")));
     EXPECT_EQ(read_file(report).find("Fo   =  1000.000"), fo);  // the report is untouched
+}
+
+// Rows whose frequency is unknown (asterisks) are left out of the
+// Touchstone file and counted in a comment after its data.
+TEST_F(design_tool, RowsWithoutAFrequencyAreLeftOutAndCounted) {
+    write_file(at("small.txt"), tools::testing::small_bandpass);
+    ASSERT_EQ(run({at("small.txt"), "--touchstone", at("s.s2p")}).status, 0);
+    const auto lines = lines_of(read_file(at("s.s2p")));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.back(),
+              "! 1 row of the report left out: frequency shown as asterisks or not above the row "
+              "before");
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("1005 ")) << lines[lines.size() - 2];
+    EXPECT_TRUE(lines[lines.size() - 4].starts_with("995 ")) << lines[lines.size() - 4];
 }
 
 // A run killed while it stored a second report: the first is designed from,

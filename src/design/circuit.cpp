@@ -41,6 +41,12 @@ double largest_part(cplx z) { return std::max(std::fabs(z.real()), std::fabs(z.i
 // power of two taken out (the ratio of the two never changes).
 constexpr double big = 0x1p400, small = 0x1p-400;
 
+// a b without the library's checks for infinite and not-a-number parts,
+// which never arise here.
+cplx product(cplx a, cplx b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 int keep_in_range(cplx& later, cplx& earlier) {
     int taken = 0;
     while (largest_part(later) > big) {
@@ -126,11 +132,14 @@ s_params bandpass_circuit(const filter_spec& f, const std::vector<double>& g, do
     cplx theta_before = 1.0, theta = d[1];
     cplx phi_after = 1.0, phi = d[std::size_t(n)];
     for (int i = 2, k = n - 1; i <= n; ++i, --k) {
-        const cplx theta_next = d[std::size_t(i)] * theta + m2[std::size_t(i - 1)] * theta_before;
-        const cplx phi_next = d[std::size_t(k)] * phi + m2[std::size_t(k)] * phi_after;
+        const cplx theta_next =
+            product(d[std::size_t(i)], theta) + m2[std::size_t(i - 1)] * theta_before;
+        const cplx phi_next = product(d[std::size_t(k)], phi) + m2[std::size_t(k)] * phi_after;
         theta_before = theta, theta = theta_next;
         phi_after = phi, phi = phi_next;
-        if (largest_part(theta) > big || largest_part(phi) > big || largest_part(theta) < small) {
+        // Four steps grow a minor by less than 2^220 (|d| stays below 2^54
+        // within the ranges the tool allows): checked every fourth step.
+        if (i % 4 == 0 || i == n) {
             exponent += keep_in_range(theta, theta_before);
             keep_in_range(phi, phi_after);
         }

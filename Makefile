@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = number_field defaults_file program stored_reports
+FUZZ_TARGETS = number_field defaults_file program stored_reports touchstone option_numbers
 
 WARNINGS_BUILD ?= build-warnings
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace brantover;
 using namespace brantover::design;
 
 constexpr long points = 100'000;

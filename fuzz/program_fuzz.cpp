@@ -83,7 +83,8 @@ bool stored_reports_were_shown(const std::string& stored, const std::string& con
     std::size_t begin = 0;
     while (begin < stored.size()) {
         std::size_t end = stored.find(mark, begin);
-        end = end == std::string::npos ? stored.size() : std::min(stored.size(), end + mark.size() + 22);
+        end = end == std::string::npos ? stored.size()
+                                       : std::min(stored.size(), end + mark.size() + 22);
         if (console.find(stored.substr(begin, end - begin)) == std::string::npos) return false;
         begin = end;
     }

@@ -19,12 +19,15 @@
 
 #include "fuzz_check.hpp"
 #include "fuzz_folder.hpp"
+#include "support/stored_reports.hpp"
 #include "tools/inert_text.hpp"
 #include "tools/report_reader.hpp"
 
 namespace {
 
 using namespace brantover::tools;
+using brantover::testing::read_reports;
+using brantover::testing::stored_report;
 
 struct seen {
     std::vector<long> rows_per_report;              // -1 while a table is open

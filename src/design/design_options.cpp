@@ -13,15 +13,14 @@ namespace {
 constexpr const char* tool = "brantover-design";
 
 // The spellings of --response, --design and --lines, and what they name.
-const std::vector<std::pair<std::string, response>> responses = {
-    {"chebyshev", response::chebyshev},
-    {"butterworth", response::butterworth},
-    {"bessel", response::bessel},
-    {"linear-phase", response::linear_phase}};
-const std::vector<std::pair<std::string, filter_design>> designs = {
-    {"bandpass", filter_design::bandpass},
-    {"bandstop", filter_design::bandstop},
-    {"both", filter_design::both}};
+template <typename Kind, std::size_t N>
+auto option_words(const std::array<Kind, N>& kinds) {
+    std::vector<std::pair<std::string, decltype(Kind::code)>> words;
+    for (const Kind& k : kinds) words.emplace_back(k.option, k.code);
+    return words;
+}
+const auto response_words = option_words(responses);
+const auto design_words = option_words(designs);
 const std::vector<std::pair<std::string, bandstop_lines>> line_models = {
     {"ideal", bandstop_lines::ideal_inverters}, {"quarter-wave", bandstop_lines::quarter_wave}};
 
@@ -99,7 +98,7 @@ bool check_filter(const filter_spec& f, std::string& error, bool options) {
     const auto name = [options](const char* option, const char* shown) {
         return std::string(options ? option : shown);
     };
-    const int most = max_resonators(f.resp);
+    const int most = kind_of(f.resp).max_n;
     const std::string mhz = " MHz, not ";
     if (f.n < 1 || f.n > most) {
         error = name("--n", "the number of resonators") + " must be 1 to " + std::to_string(most) +
@@ -110,7 +109,7 @@ bool check_filter(const filter_spec& f, std::string& error, bool options) {
     } else if (!within(f.bw, narrowest * f.f0, f.f0) || f.bw == f.f0) {
         error = name("--bw", "BW") + " must be from " + text(narrowest) + " Fo to below Fo (" +
                 text(narrowest * f.f0) + " to below " + text(f.f0) + mhz + text(f.bw) + ")";
-    } else if (f.resp == response::chebyshev && !within(f.ripple, least_ripple, most_ripple)) {
+    } else if (kind_of(f.resp).equal_ripple && !within(f.ripple, least_ripple, most_ripple)) {
         error = name("--ripple", "the Chebyshev ripple") + " must be from " + text(least_ripple) +
                 " to " + text(most_ripple) + " dB, not " + text(f.ripple);
     } else if (!(f.qu >= least_q)) {
@@ -136,8 +135,8 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     tools::add_report_option(app, "--report", o.report,
                              "Report of the file, counted from 1 (default: the last)");
     std::string response_word, design_word, lines_word;
-    auto* response_opt =
-        add_word_option(app, "--response", response_word, responses, "Response of a named filter");
+    auto* response_opt = add_word_option(app, "--response", response_word, response_words,
+                                         "Response of a named filter");
     int n = 0;
     double f0 = 0.0, bw = 0.0, ripple = 0.0, qu = 0.0;
     auto* n_opt = add_whole_option(
@@ -148,8 +147,8 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
                                        "Passband ripple, 0.001 to 10 dB (Chebyshev)", "DB");
     auto* qu_opt = add_real_option(app, "--qu", qu,
                                    "Unloaded Q, 0.1 or more (default: lossless resonators)", "Q");
-    auto* design_opt =
-        add_word_option(app, "--design", design_word, designs, "Design to give (default bandpass)");
+    auto* design_opt = add_word_option(app, "--design", design_word, design_words,
+                                       "Design to give (default bandpass)");
     app.add_flag("--csv", o.csv, "CSV rows quantity,i,j,value,unit instead of the text");
     app.add_option("--touchstone", o.touchstone, "Write the circuit's S-parameters to OUT.s2p")
         ->type_name("OUT.s2p");
@@ -167,8 +166,8 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     o.named = response_opt->count() > 0;
     o.design_given = design_opt->count() > 0;
     o.lines_given = lines_opt->count() > 0;
-    const response resp = meaning(responses, response_word);
-    if (o.design_given) o.design = meaning(designs, design_word);
+    const response resp = meaning(response_words, response_word);
+    if (o.design_given) o.design = meaning(design_words, design_word);
     if (o.lines_given) o.lines = meaning(line_models, lines_word);
     const CLI::Option* filter_opts[] = {n_opt, f0_opt, bw_opt, ripple_opt, qu_opt};
     if (!o.report_file.empty()) {
@@ -181,9 +180,9 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         if (o.report != 0) return wrong("--report chooses a report of a report file");
         for (const CLI::Option* opt : {n_opt, f0_opt, bw_opt})
             if (opt->count() == 0) return wrong("a named filter needs " + opt->get_name());
-        if (resp == response::chebyshev && ripple_opt->count() == 0)
+        if (kind_of(resp).equal_ripple && ripple_opt->count() == 0)
             return wrong("a Chebyshev filter needs --ripple");
-        if (resp != response::chebyshev && ripple_opt->count() > 0)
+        if (!kind_of(resp).equal_ripple && ripple_opt->count() > 0)
             return wrong("--ripple applies to the Chebyshev response only");
         o.filter.resp = resp;
         o.filter.design = o.design;

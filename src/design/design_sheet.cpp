@@ -16,34 +16,14 @@ design_sheet make_sheet(const filter_spec& f, const filter_source& source) {
     return s;
 }
 
+// The table's names end where their literals end, so each is a C string.
 const char* response_title(response r) {
-    switch (r) {
-        case response::chebyshev: return "Tchebyscheff";
-        case response::butterworth: return "Butterworth";
-        case response::bessel: return "Bessel";
-        case response::linear_phase: return "Linear Phase";
-    }
-    return "";
+    const std::string_view name = kind_of(r).report_name;
+    return name.substr(name.find_first_not_of(' ')).data();
 }
 
-const char* response_option(response r) {
-    switch (r) {
-        case response::chebyshev: return "chebyshev";
-        case response::butterworth: return "butterworth";
-        case response::bessel: return "bessel";
-        case response::linear_phase: return "linear-phase";
-    }
-    return "";
-}
-
-const char* design_option(filter_design d) {
-    switch (d) {
-        case filter_design::bandpass: return "bandpass";
-        case filter_design::bandstop: return "bandstop";
-        case filter_design::both: return "both";
-    }
-    return "";
-}
+const char* response_option(response r) { return kind_of(r).option.data(); }
+const char* design_option(filter_design d) { return kind_of(d).option.data(); }
 
 bool shows_bandpass(filter_design d) { return d != filter_design::bandstop; }
 bool shows_bandstop(filter_design d) { return d != filter_design::bandpass; }

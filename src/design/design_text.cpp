@@ -44,7 +44,7 @@ void head(std::string& s, const design_sheet& sheet) {
     line(s, "%s %s filter of %d resonator%s", response_title(f.resp), designs, f.n,
          f.n == 1 ? "" : "s");
     std::string ripple;
-    if (f.resp == response::chebyshev) {
+    if (kind_of(f.resp).equal_ripple) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, ", ripple %.3f dB", f.ripple);
         ripple = buffer;
@@ -63,7 +63,7 @@ void head(std::string& s, const design_sheet& sheet) {
 void prototype(std::string& s, const design_sheet& sheet) {
     const int n = sheet.filter.n;
     line(s, "Low-pass prototype element values (g1 next to the source; band edge at %s)",
-         sheet.filter.resp == response::chebyshev ? "the ripple level" : "3 dB");
+         kind_of(sheet.filter.resp).equal_ripple ? "the ripple level" : "3 dB");
     for (int i = 0; i <= n + 1; ++i)
         line(s, "  g%-2d = %10.6f%s", i, sheet.g[std::size_t(i)],
              i == 0       ? "  (source)"

@@ -64,7 +64,6 @@ struct chosen_report {
     tools::report_file file;
     std::vector<tools::report_summary> reports;
     long number = 0;
-    ~chosen_report() { tools::close_report_file(file); }
 };
 
 int from_report(const design_options& o, chosen_report& r, filter_spec& filter,

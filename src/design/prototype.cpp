@@ -7,10 +7,6 @@
 
 namespace brantover::design {
 
-int max_resonators(response r) {
-    return r == response::bessel || r == response::linear_phase ? 10 : 20;
-}
-
 prototype_poles analysis_poles(const filter_spec& f) {
     prototype_poles pp;
     const float tembw = float(f.bw / f.f0);
@@ -22,7 +18,7 @@ response_row analysis_row(const filter_spec& f, double freq) {
     design_data dd;
     dd.iop = std::int32_t(f.resp);
     dd.n = std::int32_t(f.n);
-    dd.ripple = f.resp == response::chebyshev ? float(f.ripple) : 3.0f;
+    dd.ripple = kind_of(f.resp).equal_ripple ? float(f.ripple) : 3.0f;
     dd.f0 = float(f.f0);
     const band_edges band = band_of(dd.f0, float(f.bw));
     dd.flow = band.flow;
@@ -67,9 +63,17 @@ std::vector<double> butterworth_g(int n) {
 
 std::vector<double> element_values_from_poles(const filter_spec& f) {
     const prototype_poles pp = analysis_poles(f);
-    const bool magnitude = f.resp == response::chebyshev || f.resp == response::butterworth;
+    // The responses of closed-form poles approximate a magnitude: their
+    // reflection zeros lie on the j-omega axis.
+    bool magnitude = false;
+    switch (kind_of(f.resp).poles) {
+        case pole_source::chebyshev_ellipse:
+        case pole_source::butterworth_circle: magnitude = true; break;
+        case pole_source::bessel_table:
+        case pole_source::linear_phase_table: magnitude = false; break;
+    }
     // The transmission at w = 0 as the analysis takes it.
-    const double t0 = f.resp == response::chebyshev && f.n % 2 == 0
+    const double t0 = kind_of(f.resp).equal_ripple && f.n % 2 == 0
                           ? 1.0 / (1.0 + double(pp.eps) * double(pp.eps))
                           : 1.0;
     return synthesize_g(pole_list(pp, f.n), t0,
@@ -77,11 +81,13 @@ std::vector<double> element_values_from_poles(const filter_spec& f) {
 }
 
 std::vector<double> element_values(const filter_spec& f) {
-    switch (f.resp) {
-        case response::chebyshev: return chebyshev_g(f.n, f.ripple);
-        case response::butterworth: return butterworth_g(f.n);
-        default: return element_values_from_poles(f);
+    switch (kind_of(f.resp).poles) {
+        case pole_source::chebyshev_ellipse: return chebyshev_g(f.n, f.ripple);
+        case pole_source::butterworth_circle: return butterworth_g(f.n);
+        case pole_source::bessel_table:
+        case pole_source::linear_phase_table: break;
     }
+    return element_values_from_poles(f);
 }
 
 }  // namespace brantover::design

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "filtermath/prototype_poles.hpp"
+#include "shared/filter_kinds.hpp"
 
 namespace brantover::design {
-
-// The response codes of the analysis (iop).
-enum class response : std::uint8_t { chebyshev = 1, butterworth = 2, bessel = 3, linear_phase = 4 };
-
-enum class filter_design : std::uint8_t { bandpass, bandstop, both };
 
 // One analysed filter. Frequencies in MHz; qu is +infinity for lossless
 // resonators; ripple (dB) is read for the Chebyshev response only.
@@ -24,10 +20,6 @@ struct filter_spec {
     int n = 0;
     double f0 = 0.0, bw = 0.0, ripple = 0.0, qu = 0.0;
 };
-
-// Largest number of resonators for a response: the Bessel and linear-phase
-// poles are tabulated up to 10.
-int max_resonators(response r);
 
 // The analysis's own single-precision poles of the filter (apoles).
 prototype_poles analysis_poles(const filter_spec& f);

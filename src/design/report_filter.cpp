@@ -5,30 +5,24 @@ namespace brantover::design {
 
 bool filter_from_header(const tools::report_header& h, filter_spec& f, std::string& error) {
     f = filter_spec{};
-    if (h.response == "Tchebyscheff") {
-        f.resp = response::chebyshev;
-    } else if (h.response == "Butterworth") {
-        f.resp = response::butterworth;
-    } else if (h.response == "Bessel") {
-        f.resp = response::bessel;
-    } else if (h.response == "Linear Phase") {
-        f.resp = response::linear_phase;
-    } else {
+    const response_kind* r = nullptr;
+    for (const response_kind& k : responses)
+        if (h.response == response_title(k.code)) r = &k;
+    if (r == nullptr) {
         error = "the header names the response '" + h.response +
                 "', which brantover-design does not know";
         return false;
     }
-    if (h.design == "Bandpass") {
-        f.design = filter_design::bandpass;
-    } else if (h.design == "Bandstop") {
-        f.design = filter_design::bandstop;
-    } else if (h.design == "BP & BS") {
-        f.design = filter_design::both;
-    } else {
+    f.resp = r->code;
+    const design_kind* d = nullptr;
+    for (const design_kind& k : designs)
+        if (h.design == k.word) d = &k;
+    if (d == nullptr) {
         error =
             "the header names the design '" + h.design + "', which brantover-design does not know";
         return false;
     }
+    f.design = d->code;
     struct named {
         const char* name;
         const tools::report_value& v;
@@ -42,7 +36,7 @@ bool filter_from_header(const tools::report_header& h, filter_spec& f, std::stri
                             {"the unloaded Q", h.qu, f.qu}};
     for (const named& v : values) {
         // Butterworth, Bessel and linear-phase poles do not read the ripple.
-        if (&v.v == &h.ripple && f.resp != response::chebyshev) continue;
+        if (&v.v == &h.ripple && !r->equal_ripple) continue;
         if (!tools::drawable(v.v)) {
             error = std::string("the header shows ") + v.name + " as '" + v.v.text +
                     "', not as a number";
@@ -50,7 +44,7 @@ bool filter_from_header(const tools::report_header& h, filter_spec& f, std::stri
         }
         v.into = v.v.value;
     }
-    if (f.resp != response::chebyshev) f.ripple = 0.0;
+    if (!r->equal_ripple) f.ripple = 0.0;
     f.n = int(poles);
     if (double(f.n) != poles) {
         error = "the header shows the number of poles as '" + h.poles.text + "'";

@@ -52,7 +52,7 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
     s += " MHz, BW";
     put(s, f.bw, 10);
     s += " MHz";
-    if (f.resp == response::chebyshev) {
+    if (kind_of(f.resp).equal_ripple) {
         s += ", ripple";
         put(s, f.ripple, 6);
         s += " dB";

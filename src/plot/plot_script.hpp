@@ -22,7 +22,6 @@ using tools::report_header;
 using tools::report_summary;
 using tools::report_value;
 using tools::shown_as;
-using tools::stored_report;
 namespace col = tools::col;
 
 enum class picture_format : std::uint8_t { svg, png };

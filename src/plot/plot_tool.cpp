@@ -159,23 +159,14 @@ int run_plot_tool(const std::vector<std::string>& args, std::ostream& out, std::
     tools::report_file file;
     std::vector<report_summary> reports;
     if (!tools::open_report_file(o.report_file, file, error) ||
-        !tools::check_report_file(file, reports, error)) {
-        tools::close_report_file(file);
+        !tools::check_report_file(file, reports, error))
         return fail(err, error);
-    }
-    int status = 0;
-    long chosen = 0;
-    if (o.compare) {
-        status = compare(o, file, reports, path, out, err);
-    } else if ((chosen = tools::choose_report(file, reports, o.report, error)) == 0) {
-        status = fail(err, error);
-    } else {
-        const report_summary& report = reports[std::size_t(chosen - 1)];
-        status = o.csv ? write_csv(file, reports, {chosen}, {report.header}, false, out, err)
-                       : draw(o, file, reports, single_picture(chosen, report), path, out, err);
-    }
-    tools::close_report_file(file);
-    return status;
+    if (o.compare) return compare(o, file, reports, path, out, err);
+    const long chosen = tools::choose_report(file, reports, o.report, error);
+    if (chosen == 0) return fail(err, error);
+    const report_summary& report = reports[std::size_t(chosen - 1)];
+    return o.csv ? write_csv(file, reports, {chosen}, {report.header}, false, out, err)
+                 : draw(o, file, reports, single_picture(chosen, report), path, out, err);
 }
 
 }  // namespace brantover::plot

@@ -62,10 +62,4 @@ void append_comparison_csv_row(std::string& csv, bool both_columns, long number,
     csv += '\n';
 }
 
-std::string report_csv(const stored_report& report) {
-    std::string csv = csv_header(report.header) + "\n";
-    for (const auto& row : report.rows) append_csv_row(csv, row);
-    return csv;
-}
-
 }  // namespace brantover::plot

@@ -31,7 +31,4 @@ bool vswr_and_return_loss(const std::vector<report_header>& headers);
 void append_comparison_csv_row(std::string& csv, bool both_match_columns, long number,
                                const report_header& header, const std::vector<report_value>& row);
 
-// A whole report's CSV: the header row, then one line per table row.
-std::string report_csv(const stored_report& report);
-
 }  // namespace brantover::plot

@@ -33,8 +33,8 @@ bool ask_response(session& s, const default_data& def, design_data& dd) {
     write_layout(s.con, {nl, x(6), text("Please select Frequency Response of Filter:")});
     for (const response_kind& r : responses) {
         const bool first = r.code == responses[0].code;
-        write_layout(s.con, {x(first ? 9 : 10), text(first ? "*" : ""), i(1, r.code), text(" = "),
-                             text(r.menu_line)});
+        write_layout(s.con, {x(first ? 9 : 10), text(first ? "*" : ""), i(1, std::int32_t(r.code)),
+                             text(" = "), text(r.menu_line)});
     }
     write_prompt(s.con, {x(6), text("Frequency Response selected = ")});
     float v = 0.0f;

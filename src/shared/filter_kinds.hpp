@@ -18,15 +18,25 @@ namespace brantover {
 // per-pole array of the analysis.
 inline constexpr std::int32_t max_poles = 20;
 
+// The designs and responses, each valued by its code in design_data
+// (iselect and iop).
+enum class filter_design : std::int32_t { bandpass = 1, bandstop = 2, both = 3 };
+enum class response : std::int32_t { chebyshev = 1, butterworth = 2, bessel = 3, linear_phase = 4 };
+
 // design_data::iselect
 namespace design_code {
-inline constexpr std::int32_t bandpass = 1, bandstop = 2, both = 3;
-}
+inline constexpr std::int32_t bandpass = std::int32_t(filter_design::bandpass);
+inline constexpr std::int32_t bandstop = std::int32_t(filter_design::bandstop);
+inline constexpr std::int32_t both = std::int32_t(filter_design::both);
+}  // namespace design_code
 
 // design_data::iop
 namespace response_code {
-inline constexpr std::int32_t chebyshev = 1, butterworth = 2, bessel = 3, linear_phase = 4;
-}
+inline constexpr std::int32_t chebyshev = std::int32_t(response::chebyshev);
+inline constexpr std::int32_t butterworth = std::int32_t(response::butterworth);
+inline constexpr std::int32_t bessel = std::int32_t(response::bessel);
+inline constexpr std::int32_t linear_phase = std::int32_t(response::linear_phase);
+}  // namespace response_code
 
 // design_data::ivswr: the sixth column of a one-filter table.
 namespace format_code {
@@ -49,15 +59,15 @@ inline constexpr std::int32_t lowpass = 1, highpass = 2, bandpass = 3, bandstop 
 }
 
 struct design_kind {
-    std::int32_t code;        // iselect
+    filter_design code;       // iselect
     std::string_view word;    // bporbs, as the report head prints it: "Bandpass"
     std::string_view option;  // the companion tools' word: "bandpass"
 };
 
 inline constexpr std::array<design_kind, 3> designs{{
-    {design_code::bandpass, "Bandpass", "bandpass"},
-    {design_code::bandstop, "Bandstop", "bandstop"},
-    {design_code::both, "BP & BS", "both"},
+    {filter_design::bandpass, "Bandpass", "bandpass"},
+    {filter_design::bandstop, "Bandstop", "bandstop"},
+    {filter_design::both, "BP & BS", "both"},
 }};
 
 // Where apoles takes a response's poles from. No source is 0, so an entry
@@ -70,7 +80,7 @@ enum class pole_source : std::uint8_t {
 };
 
 struct response_kind {
-    std::int32_t code;             // iop
+    response code;                 // iop
     std::string_view report_name;  // A12 of the report head and titles: "Tchebyscheff"
     std::string_view menu_line;    // the dialogue's menu entry, after "n = "
     std::string_view option;       // the companion tools' word: "chebyshev"
@@ -81,13 +91,13 @@ struct response_kind {
 };
 
 inline constexpr std::array<response_kind, 4> responses{{
-    {response_code::chebyshev, "Tchebyscheff", "Chebyshev (Equi-ripple passband) Response.",
-     "chebyshev", 20, true, true, pole_source::chebyshev_ellipse},
-    {response_code::butterworth, " Butterworth", "Butterworth (Maximally-flat magnitude) Response.",
+    {response::chebyshev, "Tchebyscheff", "Chebyshev (Equi-ripple passband) Response.", "chebyshev",
+     20, true, true, pole_source::chebyshev_ellipse},
+    {response::butterworth, " Butterworth", "Butterworth (Maximally-flat magnitude) Response.",
      "butterworth", 20, false, true, pole_source::butterworth_circle},
-    {response_code::bessel, "      Bessel", "Bessel (Maximally flat time delay) Response (N < 11).",
+    {response::bessel, "      Bessel", "Bessel (Maximally flat time delay) Response (N < 11).",
      "bessel", 10, false, false, pole_source::bessel_table},
-    {response_code::linear_phase, "Linear Phase",
+    {response::linear_phase, "Linear Phase",
      "Linear Phase: 0.05deg Equi-Ripple Phase Error (N < 11).", "linear-phase", 10, false, false,
      pole_source::linear_phase_table},
 }};
@@ -95,14 +105,18 @@ inline constexpr std::array<response_kind, 4> responses{{
 // The entry of a code; null for a code no entry has.
 constexpr const design_kind* find_design(std::int32_t code) {
     for (const design_kind& d : designs)
-        if (d.code == code) return &d;
+        if (std::int32_t(d.code) == code) return &d;
     return nullptr;
 }
 constexpr const response_kind* find_response(std::int32_t code) {
     for (const response_kind& r : responses)
-        if (r.code == code) return &r;
+        if (std::int32_t(r.code) == code) return &r;
     return nullptr;
 }
+
+// The entry of a design or response (the tables are in code order).
+constexpr const design_kind& kind_of(filter_design d) { return designs[std::size_t(d) - 1]; }
+constexpr const response_kind& kind_of(response r) { return responses[std::size_t(r) - 1]; }
 
 // The entry of a response code the dialogue has checked; an unknown code
 // reads as the first response.
@@ -121,12 +135,12 @@ namespace detail {
 // Every entry complete: codes 1, 2, 3 ... in order, every text given, the
 // report name exactly as wide as its field, a count the arrays hold.
 constexpr bool complete(const response_kind& r, std::size_t index) {
-    return r.code == std::int32_t(index + 1) && r.report_name.size() == 12 &&
+    return std::size_t(r.code) == index + 1 && r.report_name.size() == 12 &&
            r.report_name.find_first_not_of(' ') != std::string_view::npos && !r.menu_line.empty() &&
            !r.option.empty() && r.max_n >= 1 && r.max_n <= max_poles && r.poles != pole_source{};
 }
 constexpr bool complete(const design_kind& d, std::size_t index) {
-    return d.code == std::int32_t(index + 1) && !d.word.empty() && d.word.size() <= 8 &&
+    return std::size_t(d.code) == index + 1 && !d.word.empty() && d.word.size() <= 8 &&
            !d.option.empty();
 }
 template <typename Table>

@@ -12,54 +12,25 @@
 
 namespace brantover::tools {
 
-namespace {
-
-// Each pass reads a file of an end from its start: a device such as
-// /dev/zero never ends, and a pipe cannot be read twice.
-bool not_regular(const std::string& name, const struct stat& st, std::string& error) {
-    if (S_ISREG(st.st_mode)) return false;
-    error = "cannot read '" + name + "': it is " + kind_of_file(st.st_mode) +
-            (S_ISDIR(st.st_mode) ? "" : ", not a regular file");
-    return true;
-}
-
-}  // namespace
-
 bool open_report_file(const std::string& name, report_file& file, std::string& error) {
-    close_report_file(file);
-    // A device is not even opened (opening some has effects); the open file
-    // is checked again, in case the name changed in between.
+    // Each pass reads the file from its start: it must be a file of an end
+    // that can be read twice.
     struct stat st {};
-    if (::stat(name.c_str(), &st) == 0 && not_regular(name, st, error)) return false;
-    // Not blocking on a named pipe that nobody writes to: it is refused below.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = "cannot open '" + name + "': " + std::strerror(errno);
-        return false;
-    }
-    if (::fstat(fd, &st) != 0) {
-        error = "cannot read '" + name + "': " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (not_regular(name, st, error)) {
-        ::close(fd);
-        return false;
-    }
-    file = {name, fd, st.st_size, st.st_mtim};
+    unique_fd fd = open_regular_file(name, st, error);
+    if (!fd) return false;
+    file.name = name;
+    file.fd = std::move(fd);
+    file.size = st.st_size;
+    file.changed_at = st.st_mtim;
     return true;
-}
-
-void close_report_file(report_file& file) {
-    if (file.fd >= 0) ::close(file.fd);
-    file.fd = -1;
 }
 
 namespace {
 
 bool read_pass(report_file& file, const report_sink& sink, std::string& error) {
     read_error bad;
-    const bool ok = ::lseek(file.fd, 0, SEEK_SET) == 0 && read_stored_reports(file.fd, sink, bad);
+    const bool ok =
+        ::lseek(file.fd.get(), 0, SEEK_SET) == 0 && read_stored_reports(file.fd.get(), sink, bad);
     if (ok) return true;
     if (bad.changed)
         error = file.name + " changed while it was read";
@@ -94,7 +65,7 @@ bool read_report_file(report_file& file, const std::vector<report_summary>& repo
     checked.same_as = &reports;
     if (!read_pass(file, checked, error)) return false;
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || st.st_size != file.size ||
+    if (::fstat(file.fd.get(), &st) != 0 || st.st_size != file.size ||
         st.st_mtim.tv_sec != file.changed_at.tv_sec ||
         st.st_mtim.tv_nsec != file.changed_at.tv_nsec) {
         error = file.name + " changed while it was read";

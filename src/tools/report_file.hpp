@@ -10,13 +10,14 @@
 
 #include <sys/types.h>
 
+#include "shared/unique_fd.hpp"
 #include "tools/report_reader.hpp"
 
 namespace brantover::tools {
 
 struct report_file {
     std::string name;  // as given on the command line
-    int fd = -1;
+    unique_fd fd;      // closed with the report_file
     // The file at the open: a pass that ends on another size or time of
     // change finds it changed.
     off_t size = 0;
@@ -29,8 +30,6 @@ struct report_file {
 // /dev/zero, a named pipe) is refused at once ("cannot read 'x': it is a
 // character device, not a regular file").
 bool open_report_file(const std::string& name, report_file& file, std::string& error);
-
-void close_report_file(report_file& file);
 
 // The checking pass: every report's header and row count, in file order, a
 // cut last report marked incomplete. On a fault returns false with a

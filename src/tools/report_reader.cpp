@@ -469,20 +469,4 @@ bool read_stored_reports(int fd, const report_sink& sink, read_error& error, std
     }
 }
 
-bool read_reports(std::string_view text, std::vector<stored_report>& reports, read_error& error) {
-    report_sink sink;
-    sink.table_opens = [&](long, const report_header& header) {
-        reports.push_back({header, {}, true});
-        return true;
-    };
-    sink.row = [&](long, const std::vector<report_value>& row) {
-        reports.back().rows.push_back(row);
-    };
-    sink.report_cut = [&](long number, const report_header& header, long) {
-        if (long(reports.size()) < number) reports.push_back({header, {}, true});
-        reports.back().complete = false;
-    };
-    return read_stored_reports(text, sink, error);
-}
-
 }  // namespace brantover::tools

@@ -74,8 +74,4 @@ bool read_stored_reports(std::string_view text, const report_sink& sink, read_er
 bool read_stored_reports(int fd, const report_sink& sink, read_error& error,
                          std::size_t piece = std::size_t(1) << 20);
 
-// Every report of a text with all its rows, for small files and tests; a cut
-// last report is there too, marked incomplete.
-bool read_reports(std::string_view text, std::vector<stored_report>& reports, read_error& error);
-
 }  // namespace brantover::tools

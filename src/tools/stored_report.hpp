@@ -58,13 +58,6 @@ struct report_header {
     match_column match = match_column::vswr;  // one-filter tables only
 };
 
-// A whole report in memory, for small files and tests; the tools stream.
-struct stored_report {
-    report_header header;
-    std::vector<std::vector<report_value>> rows;
-    bool complete = true;  // false for a cut last report (see report_reader.hpp)
-};
-
 struct read_error {
     long line = 0;  // line the fault was found on, counted from 1; 0 for the whole file
     std::string message;

@@ -77,9 +77,6 @@ void prepare_tool_app(CLI::App& app) {
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", tool_version(app.get_name()),
                          "Print the name and version and exit");
-    app.failure_message([](const CLI::App* a, const CLI::Error& e) {
-        return a->get_name() + ": " + one_line(e.what()) + " (see " + a->get_name() + " --help)\n";
-    });
 }
 
 std::optional<int> parse_tool_args(CLI::App& app, const std::vector<std::string>& args,

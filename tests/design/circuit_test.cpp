@@ -24,7 +24,7 @@ filter_spec filter(response r, int n, double f0, double bw, double qu, double ri
     return f;
 }
 
-int max_n(response r) { return max_resonators(r); }
+int max_n(response r) { return kind_of(r).max_n; }
 
 const response all_responses[] = {response::chebyshev, response::butterworth, response::bessel,
                                   response::linear_phase};

@@ -123,7 +123,7 @@ TEST(OptionRanges, EveryOutputIsFiniteAtTheirCorners) {
     int designs = 0;
     for (const response r :
          {response::chebyshev, response::butterworth, response::bessel, response::linear_phase}) {
-        for (const int n : {1, 2, max_resonators(r)}) {
+        for (const int n : {1, 2, kind_of(r).max_n}) {
             for (const double ripple : {0.001, 10.0}) {
                 if (r != response::chebyshev && ripple > 1.0) continue;
                 for (const double f0 : {0.001, 1e7}) {

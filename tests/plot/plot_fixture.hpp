@@ -15,11 +15,20 @@
 #include <vector>
 
 #include "plot/plot_tool.hpp"
+#include "plot/report_csv.hpp"
 #include "tools/report_fixture.hpp"
 
 namespace brantover::plot::testing {
 
 using namespace brantover::tools::testing;
+
+// A whole report's CSV as the tool writes it: the header row, then one line
+// per table row.
+inline std::string report_csv(const stored_report& report) {
+    std::string csv = csv_header(report.header) + "\n";
+    for (const auto& row : report.rows) append_csv_row(csv, row);
+    return csv;
+}
 
 struct tool_result {
     int status = -1;

@@ -235,7 +235,6 @@ TEST_F(CutFiles, AFileChangedBetweenThePasses) {
         };
         EXPECT_FALSE(read_report_file(file, reports, sink, error));
         EXPECT_EQ(error, at("r.txt") + " changed while it was read");
-        close_report_file(file);
     }
 }
 

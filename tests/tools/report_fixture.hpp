@@ -12,11 +12,14 @@
 
 #include "run/driver.hpp"
 #include "support/files.hpp"
+#include "support/stored_reports.hpp"
 #include "tools/report_reader.hpp"
 
 namespace brantover::tools::testing {
 
 using brantover::testing::read_file;
+using brantover::testing::read_reports;
+using brantover::testing::stored_report;
 using brantover::testing::write_file;
 
 // The lines of a text, without their ends (CR LF or LF).

@@ -104,8 +104,6 @@ TEST_F(Streaming, TwoPassesOverOneOpenFile) {
     recording second;
     ASSERT_TRUE(read_report_file(file, reports, second.sink(), error)) << error;
     EXPECT_EQ(second.calls.size(), 10u);
-    close_report_file(file);
-    EXPECT_EQ(file.fd, -1);
     EXPECT_EQ(no_such_report(file, 2, 3), at("two.txt") + " holds 2 reports; there is no report 3");
 }
 
@@ -146,7 +144,6 @@ TEST_F(Streaming, FilesThatCannotBeReadOrHoldAFault) {
             EXPECT_FALSE(check_report_file(file, reports, error));
         }
         EXPECT_TRUE(error.starts_with(f.says)) << error;
-        close_report_file(file);
     }
 }
 

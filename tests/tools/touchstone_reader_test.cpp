@@ -527,8 +527,9 @@ TEST_F(TouchstoneFile, FaultsNameTheFileAndTheLine) {
         {at("missing.s2p"), "cannot open '" + at("missing.s2p") + "': No such file or directory"},
         {at("folder.s2p"), "cannot read '" + at("folder.s2p") + "': it is a directory"},
         // Refused at once, not waiting for a writer.
-        {at("fifo.s2p"), "cannot read '" + at("fifo.s2p") + "': it is not a regular file"},
-        {"/dev/zero", "cannot read '/dev/zero': it is not a regular file"},
+        {at("fifo.s2p"),
+         "cannot read '" + at("fifo.s2p") + "': it is a named pipe, not a regular file"},
+        {"/dev/zero", "cannot read '/dev/zero': it is a character device, not a regular file"},
         {at("long-line.s1p"),
          at("long-line.s1p") + ":5002: the line is longer than 65536 characters"},
         {at("bad.s2p"), at("bad.s2p") + ":3: 'x' is not a number"},

@@ -96,7 +96,9 @@ TEST_F(design_tool, TouchstoneReadBack) {
     EXPECT_DOUBLE_EQ(narrow.back()[0], 1010.0);
     // 0.3 MHz in steps of 0.1 is 2.9999999999995 steps in binary: still four
     // frequencies, the stop included.
-    args.insert(args.end(), {"--start", "1000.1", "--stop", "1000.4"});
+    args = named;
+    args.insert(args.end(), {"--touchstone", at("n.s2p"), "--start", "1000.1", "--stop", "1000.4",
+                             "--step", "0.1"});
     ASSERT_EQ(run(args).status, 0);
     const auto inexact = touchstone_rows(read_file(at("n.s2p")));
     ASSERT_EQ(inexact.size(), 4u);

@@ -112,14 +112,14 @@ inline std::vector<std::vector<double>> touchstone_rows(const std::string& text)
             if (line == "# MHZ S DB R 50") {
                 options_seen = true;
             } else {
-                EXPECT_EQ(line.substr(0, 1), "!") << line;
+                brantover::testing::require(line.starts_with("!"), "not a comment: " + line);
             }
             continue;
         }
         rows.push_back(numbers_of(line));
-        EXPECT_EQ(rows.back().size(), 9u) << line;
+        brantover::testing::require(rows.back().size() == 9, "not 9 numbers: " + line);
     }
-    EXPECT_TRUE(options_seen);
+    brantover::testing::require(options_seen, "no option line");
     return rows;
 }
 

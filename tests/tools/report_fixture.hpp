@@ -12,6 +12,7 @@
 
 #include "run/driver.hpp"
 #include "support/files.hpp"
+#include "support/precondition.hpp"
 #include "support/stored_reports.hpp"
 #include "tools/report_reader.hpp"
 
@@ -19,6 +20,7 @@ namespace brantover::tools::testing {
 
 using brantover::testing::read_file;
 using brantover::testing::read_reports;
+using brantover::testing::require;
 using brantover::testing::stored_report;
 using brantover::testing::write_file;
 
@@ -60,16 +62,16 @@ inline std::string answers(const filter_answers& a) {
 inline std::vector<stored_report> read_all(const std::string& text) {
     std::vector<stored_report> reports;
     read_error error;
-    EXPECT_TRUE(read_reports(text, reports, error))
-        << "line " << error.line << ": " << error.message;
+    require(read_reports(text, reports, error),
+            "line " + std::to_string(error.line) + ": " + error.message);
     return reports;
 }
 
 // The one report of a stored text.
 inline stored_report only_report(const std::string& text) {
     const auto reports = read_all(text);
-    EXPECT_EQ(reports.size(), 1u);
-    return reports.empty() ? stored_report{} : reports[0];
+    require(reports.size() == 1, std::to_string(reports.size()) + " reports, not one");
+    return reports[0];
 }
 
 // A fresh working folder holding the example defaults file, removed afterwards.
@@ -94,7 +96,7 @@ struct report_folder : ::testing::Test {
         std::istringstream in(session);
         std::ostringstream out, err;
         program_io io{in, out, err, [] { return date_time{2014, 12, 9, 14, 3, 7}; }, dir.string()};
-        EXPECT_EQ(run_program(io), 0) << err.str();
+        require(run_program(io) == 0, "the session ended with " + err.str());
         return read_file(dir / file);
     }
 

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "shared/unique_fd.hpp"
+
 namespace brantover::plot {
 
 std::string find_on_path(std::string_view program, std::string_view path) {
@@ -37,56 +39,62 @@ std::string find_on_path(std::string_view program, std::string_view path) {
 
 namespace {
 
-void close_fd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+// The two ends of a pipe, closed with it; neither is inherited past exec.
+struct pipe_ends {
+    unique_fd read, write;
+};
+
+bool make_pipe(pipe_ends& p) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    p.read.reset(fds[0]);
+    p.write.reset(fds[1]);
+    return true;
 }
 
 // Appends what is ready on `fd`; closes it at its end.
-void drain(int& fd, std::string& into) {
+void drain(unique_fd& fd, std::string& into) {
     char buf[65536];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n > 0)
         into.append(buf, std::size_t(n));
     else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-        close_fd(fd);
+        fd.reset();
 }
 
 }  // namespace
 
 gnuplot_run run_gnuplot(const std::string& gnuplot, std::string_view script) {
     gnuplot_run run;
-    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-    const auto close_all = [&] {
-        for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) close_fd(*fd);
-    };
-    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+    pipe_ends in, out, err;
+    if (!make_pipe(in) || !make_pipe(out) || !make_pipe(err)) {
         run.failure = std::string("cannot make a pipe: ") + std::strerror(errno);
-        close_all();
         return run;
     }
     const pid_t child = ::fork();
     if (child < 0) {
         run.failure = std::string("cannot start gnuplot: ") + std::strerror(errno);
-        close_all();
         return run;
     }
     if (child == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+        // The copies on 0, 1 and 2 stay open across exec; every pipe end
+        // itself closes there.
+        ::dup2(in.read.get(), 0);
+        ::dup2(out.write.get(), 1);
+        ::dup2(err.write.get(), 2);
         const char* argv[] = {"gnuplot", "--default-settings", nullptr};
         ::execv(gnuplot.c_str(), const_cast<char* const*>(argv));
         const char* msg = "cannot run gnuplot\n";
         [[maybe_unused]] const ssize_t n = ::write(2, msg, std::strlen(msg));
         ::_exit(127);
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    int to_gnuplot = in[1], from_out = out[0], from_err = err[0];
-    ::fcntl(to_gnuplot, F_SETFL, ::fcntl(to_gnuplot, F_GETFL) | O_NONBLOCK);
+    in.read.reset();
+    out.write.reset();
+    err.write.reset();
+    unique_fd& to_gnuplot = in.write;
+    unique_fd& from_out = out.read;
+    unique_fd& from_err = err.read;
+    ::fcntl(to_gnuplot.get(), F_SETFL, ::fcntl(to_gnuplot.get(), F_GETFL) | O_NONBLOCK);
 
     // gnuplot may stop reading early (it ends at an error); that must not
     // end this process.
@@ -96,12 +104,12 @@ gnuplot_run run_gnuplot(const std::string& gnuplot, std::string_view script) {
     ::sigaction(SIGPIPE, &ignore, &previous);
 
     std::size_t sent = 0;
-    if (script.empty()) close_fd(to_gnuplot);
-    while (to_gnuplot >= 0 || from_out >= 0 || from_err >= 0) {
+    if (script.empty()) to_gnuplot.reset();
+    while (to_gnuplot || from_out || from_err) {
         pollfd fds[3];
         nfds_t n = 0;
-        const auto watch = [&](int fd, short events) {
-            if (fd >= 0) fds[n++] = {fd, events, 0};
+        const auto watch = [&](const unique_fd& fd, short events) {
+            if (fd) fds[n++] = {fd.get(), events, 0};
         };
         watch(to_gnuplot, POLLOUT);
         watch(from_out, POLLIN);
@@ -112,21 +120,22 @@ gnuplot_run run_gnuplot(const std::string& gnuplot, std::string_view script) {
         }
         for (nfds_t k = 0; k < n; ++k) {
             if (fds[k].revents == 0) continue;
-            if (fds[k].fd == to_gnuplot) {
-                const ssize_t w = ::write(to_gnuplot, script.data() + sent, script.size() - sent);
+            if (fds[k].fd == to_gnuplot.get()) {
+                const ssize_t w =
+                    ::write(to_gnuplot.get(), script.data() + sent, script.size() - sent);
                 if (w > 0) sent += std::size_t(w);
                 if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == script.size())
-                    close_fd(to_gnuplot);
-            } else if (fds[k].fd == from_out) {
+                    to_gnuplot.reset();
+            } else if (fds[k].fd == from_out.get()) {
                 drain(from_out, run.picture);
             } else {
                 drain(from_err, run.messages);
             }
         }
     }
-    close_fd(to_gnuplot);
-    close_fd(from_out);
-    close_fd(from_err);
+    to_gnuplot.reset();
+    from_out.reset();
+    from_err.reset();
     ::sigaction(SIGPIPE, &previous, nullptr);
 
     int status = 0;

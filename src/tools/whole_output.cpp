@@ -68,7 +68,6 @@ bool may_take(const std::string& name, std::string& why) {
 }  // namespace
 
 output_file::~output_file() {
-    if (fd_ >= 0) ::close(fd_);
     if (!named_temp_.empty()) ::unlink(named_temp_.c_str());
 }
 
@@ -105,30 +104,30 @@ bool output_file::open(const std::string& path, std::string& error) {
         return fail(error, std::strerror(EISDIR));
 
     const std::string folder = folder_of(target_);
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    fd_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!fd_ && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a hidden name beside, removed
         // on every way out but SIGKILL.
         std::string temp = (std::filesystem::path(folder) /
                             ("." + std::filesystem::path(target_).filename().string() + ".XXXXXX"))
                                .string();
-        fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd_ >= 0) {
+        fd_.reset(::mkostemp(temp.data(), O_CLOEXEC));
+        if (fd_) {
             named_temp_ = temp;
             const mode_t mask = ::umask(0);
             ::umask(mask);
-            ::fchmod(fd_, 0666 & ~mask);
+            ::fchmod(fd_.get(), 0666 & ~mask);
         }
     }
-    if (fd_ < 0) return fail(error, std::strerror(errno));
+    if (!fd_) return fail(error, std::strerror(errno));
     if (replaces) {
         // The replaced file's owner where the user may give it (root may),
         // else its group where the user belongs to it; and its permissions.
         if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-            ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-            [[maybe_unused]] const int group_only = ::fchown(fd_, uid_t(-1), st.st_gid);
+            ::fchown(fd_.get(), st.st_uid, st.st_gid) != 0) {
+            [[maybe_unused]] const int group_only = ::fchown(fd_.get(), uid_t(-1), st.st_gid);
         }
-        if (::fchmod(fd_, st.st_mode & 07777) != 0) return fail(error, std::strerror(errno));
+        if (::fchmod(fd_.get(), st.st_mode & 07777) != 0) return fail(error, std::strerror(errno));
     }
     buffer_.reserve(piece);
     return true;
@@ -143,7 +142,7 @@ void output_file::write(std::string_view data) {
 void output_file::write_out() {
     std::size_t done = 0;
     while (fault_ == 0 && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        const ssize_t n = ::write(fd_.get(), buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fault_ = errno;
         if (n > 0) done += std::size_t(n);
@@ -161,13 +160,13 @@ bool output_file::put_in_place(std::string& error) {
         named_temp_.clear();
         return true;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
     const auto link_to = [&](const std::string& name) {
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         // Without /proc, linking a descriptor needs the capability to read any folder.
         return errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 &&
-               ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+               ::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
     };
     // A new name is taken in one step; one that exists is replaced by a
     // rename from a hidden name, in one step too.
@@ -193,7 +192,7 @@ bool finish_outputs(const std::vector<output_file*>& files, std::ostream& out,
                     std::string_view text, std::string& error) {
     for (output_file* f : files) {
         f->write_out();
-        if (f->fault_ == 0 && ::fsync(f->fd_) != 0) f->fault_ = errno;
+        if (f->fault_ == 0 && ::fsync(f->fd_.get()) != 0) f->fault_ = errno;
         if (f->fault_ != 0) return f->fail(error, std::strerror(f->fault_));
     }
     out.write(text.data(), std::streamsize(text.size()));

@@ -15,6 +15,8 @@
 
 #include <sys/types.h>
 
+#include "shared/unique_fd.hpp"
+
 namespace brantover::tools {
 
 class output_file {
@@ -52,7 +54,7 @@ class output_file {
 
     std::string path_;    // as given
     std::string target_;  // the name it takes: path_, or the file a link leads to
-    int fd_ = -1;
+    unique_fd fd_;
     std::string named_temp_;  // where the file system has no unnamed files: a hidden name beside
     std::string buffer_;
     int fault_ = 0;  // errno of the first write that failed

@@ -13,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "shared/put_in_place.hpp"
+
 namespace brantover {
 
 namespace {
@@ -254,9 +256,8 @@ bool open_file(storage_file& sf, int folder, const std::string& path, bool exist
     return true;
 }
 
-// Gives a complete first report the name: a new name is linked to the
-// unnamed file at once; an older file is replaced by linking the unnamed
-// file beside it under a passing name and renaming that over it.
+// Gives a complete first report the name, in place of an older file of
+// that name with the older file's permissions.
 bool take_name(storage_file& sf) {
     const signals_held held;
     const int fd = sf.fd.get();
@@ -267,29 +268,7 @@ bool take_name(storage_file& sf) {
         if (::geteuid() == 0 && ::fchown(fd, sf.replaced_uid, sf.replaced_gid) != 0)
             return fail_write(sf, errno);
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const auto link_as = [&](const std::string& leaf) {
-        if (::linkat(AT_FDCWD, self.c_str(), sf.folder.get(), leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        // Without /proc, the descriptor itself (allowed to the super-user).
-        if (errno == ENOENT && ::linkat(fd, "", sf.folder.get(), leaf.c_str(), AT_EMPTY_PATH) == 0)
-            return 0;
-        return errno;
-    };
-
-    int err = sf.replaces ? EEXIST : link_as(sf.leaf);
-    if (err == EEXIST) {
-        std::string passing;
-        for (int k = 0; err == EEXIST && k < 100; ++k) {
-            passing = ".brantover-" + std::to_string(::getpid()) + "-" + std::to_string(k);
-            err = link_as(passing);
-        }
-        if (err == 0 &&
-            ::renameat(sf.folder.get(), passing.c_str(), sf.folder.get(), sf.leaf.c_str()) != 0) {
-            err = errno;
-            ::unlinkat(sf.folder.get(), passing.c_str(), 0);
-        }
-    }
+    const int err = put_in_place(fd, sf.folder.get(), sf.leaf);
     if (err != 0) return fail_write(sf, err);
     sf.replaced.reset();
     sf.replaces = false;

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <ostream>
 
@@ -13,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shared/put_in_place.hpp"
 #include "tools/file_kind.hpp"
 
 namespace brantover::tools {
@@ -26,20 +26,6 @@ constexpr std::size_t piece = 1 << 16;
 std::string folder_of(const std::string& name) {
     const std::filesystem::path parent = std::filesystem::path(name).parent_path();
     return parent.empty() ? "." : parent.string();
-}
-
-// A hidden name beside `target` that no file has yet: ".name.XXXXXX".
-std::string hidden_name(const std::string& target, unsigned attempt) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long r = (static_cast<unsigned long long>(::getpid()) << 32) ^
-                           static_cast<unsigned long long>(now.tv_nsec) ^
-                           (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ull);
-    std::string suffix;
-    for (int k = 0; k < 6; ++k, r /= 62) suffix += letters[r % 62];
-    const std::filesystem::path p(target);
-    return (p.parent_path() / ("." + p.filename().string() + "." + suffix)).string();
 }
 
 // Every signal that can be held back is, while a file takes its name, so that
@@ -160,32 +146,8 @@ bool output_file::put_in_place(std::string& error) {
         named_temp_.clear();
         return true;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    const auto link_to = [&](const std::string& name) {
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        // Without /proc, linking a descriptor needs the capability to read any folder.
-        return errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 &&
-               ::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
-    };
-    // A new name is taken in one step; one that exists is replaced by a
-    // rename from a hidden name, in one step too.
-    if (link_to(target_)) return true;
-    if (errno != EEXIST) return fail(error, std::strerror(errno));
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string hidden = hidden_name(target_, attempt);
-        if (!link_to(hidden)) {
-            if (errno == EEXIST) continue;
-            return fail(error, std::strerror(errno));
-        }
-        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
-            const int code = errno;
-            ::unlink(hidden.c_str());
-            return fail(error, std::strerror(code));
-        }
-        return true;
-    }
-    return fail(error, std::strerror(EEXIST));
+    const int err = brantover::put_in_place(fd_.get(), AT_FDCWD, target_);
+    return err == 0 || fail(error, std::strerror(err));
 }
 
 bool finish_outputs(const std::vector<output_file*>& files, std::ostream& out,

@@ -103,7 +103,7 @@ std::string plot_script(const picture& p, picture_format format) {
         for (const picture_curve& c : panel.curves) {
             s += "$c" + std::to_string(++block) + " << EOD\n";
             for (const curve_point& pt : c.points.points) {
-                append_number(s, std::isnan(pt.value) ? NAN : pt.frequency);
+                append_number(s, std::isnan(pt.value) ? std::nan("") : pt.frequency);
                 s += ' ';
                 append_number(s, pt.value);
                 s += '\n';

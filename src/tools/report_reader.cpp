@@ -208,8 +208,9 @@ struct scanner {
         const std::string_view text = trim(line);
         if (is_rule(line) && seen.columns) return open_table(number);
         if (contains(line, rt::exhibiting)) {
-            const std::size_t at = line.find(rt::exhibiting) + rt::exhibiting.size();
-            current.response = std::string(trim(line.substr(at, std::size_t(rt::response_width))));
+            const std::size_t name = line.find(rt::exhibiting) + rt::exhibiting.size();
+            current.response =
+                std::string(trim(line.substr(name, std::size_t(rt::response_width))));
             seen.response = !current.response.empty();
         } else if (contains(line, rt::flow.label)) {
             seen.flow = header_number(line, number, rt::flow, current.flow) &&

@@ -49,9 +49,9 @@ enum class stage : std::uint8_t {
 enum class triangle : std::uint8_t { full, lower, upper };
 
 struct scanner {
-    scanner(std::string_view name, const touchstone_sink& sink, touchstone_summary& summary,
-            read_error& error)
-        : name(name), sink(sink), summary(summary), error(error) {}
+    scanner(std::string_view file_name, const touchstone_sink& to, touchstone_summary& learnt,
+            read_error& fault)
+        : name(file_name), sink(to), summary(learnt), error(fault) {}
 
     std::string_view name;
     const touchstone_sink& sink;

@@ -141,7 +141,7 @@ TEST(ElementValues, ClosedFormLaddersHaveThePolesResponse) {
             const filter_spec f = lossless(r, n, 0.5);
             const prototype_poles pp = analysis_poles(f);
             const double t0 = r == response::chebyshev && n % 2 == 0
-                                  ? 1.0 / (1.0 + double(pp.eps) * pp.eps)
+                                  ? 1.0 / (1.0 + double(pp.eps) * double(pp.eps))
                                   : 1.0;
             const auto g = element_values(f);
             for (const double w : {0.0, 0.5, 1.0, 1.3})

@@ -194,7 +194,8 @@ TEST(Apoles, LinearPhaseRowsHaveAnEquirippleErrorOfATwentiethOfADegree) {
         const auto delay = [&](double w) {
             double sum = 0.0;
             for (std::int32_t k = 1; k <= n; ++k)
-                sum -= pp.p[k] / std::norm(std::complex<double>(-pp.p[k], w - pp.w[k]));
+                sum -= double(pp.p[k]) /
+                       std::norm(std::complex<double>(-double(pp.p[k]), w - double(pp.w[k])));
             return sum;
         };
         constexpr double step = 1e-3;

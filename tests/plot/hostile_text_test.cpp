@@ -105,7 +105,7 @@ TEST_P(HostileTexts, DrawnAsTextAndNoCommandRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InTheReportAndTheFileName, HostileTexts, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace brantover::plot::testing

@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   41,
                                   "900.000",
                                   "1100.000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 using StoredReports = report_folder;
 

@@ -29,8 +29,8 @@ struct recording {
                 calls.push_back("row " + std::to_string(n) + " " + row[col::frequency].text + " " +
                                 row[2].text);
             };
-        s.table_closes = [this](long n, long rows) {
-            calls.push_back("closes " + std::to_string(n) + " after " + std::to_string(rows));
+        s.table_closes = [this](long n, long count) {
+            calls.push_back("closes " + std::to_string(n) + " after " + std::to_string(count));
         };
         return s;
     }

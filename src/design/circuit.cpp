@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "design/coupled_resonators.hpp"
+
 namespace brantover::design {
 
 namespace {
@@ -17,44 +19,21 @@ double dissipation(const filter_spec& f) { return std::isinf(f.qu) ? 0.0 : 1.0 /
 }  // namespace
 
 s_params bandpass_circuit(const filter_spec& f, const std::vector<double>& g, double freq) {
+    return chain_response(designed_chain(f, g), freq);
+}
+
+resonator_chain designed_chain(const filter_spec& f, const std::vector<double>& g) {
     const int n = f.n;
     const auto at = [&](int i) { return g[std::size_t(i)]; };
-    const double fbw = f.bw / f.f0;
-    const cplx p(dissipation(f) / fbw, detuning(f, freq) / fbw);
-    const double q_in = 1.0 / (at(0) * at(1)), q_out = 1.0 / (at(n) * at(n + 1));
-
-    // A = [q] + p[U] - j[m] is tridiagonal with off-diagonal -j m(i,i+1),
-    // whose square is -m^2. Eliminating from the far end gives the pivots
-    // D_i, from the near end F_i; every pivot has a positive real part
-    // (the terminations), so none vanishes.
-    std::vector<cplx> diag(std::size_t(n) + 1), down(std::size_t(n) + 1);
-    for (int i = 1; i <= n; ++i) diag[std::size_t(i)] = p;
-    diag[1] += q_in;
-    diag[std::size_t(n)] += q_out;
-    std::vector<double> m2(std::size_t(n) + 1, 0.0);  // m(i,i+1)^2
-    for (int i = 1; i < n; ++i) m2[std::size_t(i)] = 1.0 / (at(i) * at(i + 1));
-
-    std::vector<cplx> from_far(std::size_t(n) + 2);
-    from_far[std::size_t(n)] = diag[std::size_t(n)];
-    for (int i = n - 1; i >= 1; --i)
-        from_far[std::size_t(i)] =
-            diag[std::size_t(i)] + m2[std::size_t(i)] / from_far[std::size_t(i + 1)];
-    cplx from_near = diag[1];
-    for (int i = 2; i <= n; ++i)
-        from_near = diag[std::size_t(i)] + m2[std::size_t(i - 1)] / from_near;
-
-    // Column 1 of the inverse: x1 = 1/D_1, x_i = j m(i-1,i) x_(i-1) / D_i.
-    const cplx x11 = 1.0 / from_far[1];
-    cplx xn1 = x11;
-    for (int i = 2; i <= n; ++i)
-        xn1 *= cplx(0.0, std::sqrt(m2[std::size_t(i - 1)])) / from_far[std::size_t(i)];
-    const cplx xnn = 1.0 / from_near;
-
-    s_params s;
-    s.s21 = s.s12 = 2.0 / std::sqrt(at(0) * at(1) * at(n) * at(n + 1)) * xn1;
-    s.s11 = 1.0 - 2.0 * q_in * x11;
-    s.s22 = 1.0 - 2.0 * q_out * xnn;
-    return s;
+    resonator_chain c;
+    c.f0 = f.f0;
+    c.fbw = f.bw / f.f0;
+    c.f.assign(std::size_t(n), f.f0);
+    for (int i = 1; i < n; ++i) c.coupling_squared.push_back(1.0 / (at(i) * at(i + 1)));
+    c.in = {at(0), at(1)};
+    c.out = {at(n + 1), at(n)};
+    c.loss = dissipation(f);
+    return c;
 }
 
 s_params bandstop_circuit(const filter_spec& f, const std::vector<double>& g, double freq) {

@@ -20,15 +20,28 @@ bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isf
 // Below this no frequency of the band passes: not a filter to tune.
 constexpr double passband_db = -20.0;
 
+// A passive filter reflects and passes at most what it is given; a
+// measurement gone far beyond that is not of one.
+constexpr double largest_s = 10.0;
+
+// The fit's work and memory grow with the points; more than these say
+// nothing more about 2n + 4 unknowns, and a denser measurement is thinned.
+constexpr std::size_t most_points = 2001;
+
 }  // namespace
 
 band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
                   const fit_options& options) {
     if (f.design == design::filter_design::bandstop)
         throw fit_error("the fit is of a coupled-resonator bandpass design, not a bandstop one");
-    if (f.n < 1 || !(f.f0 > 0.0) || !(f.bw > 0.0) || !(f.bw < 2.0 * f.f0) ||
+    if (f.n < 1 || !(f.f0 > 0.0) || !std::isfinite(f.f0) || !(f.bw > 0.0) || !(f.bw < 2.0 * f.f0) ||
         g.size() != std::size_t(f.n) + 2)
         throw fit_error("the design is not a bandpass filter the fit can model");
+    const tolerances& t = options.tolerance;
+    if (!(options.longest_line_mm >= 0.0) || !std::isfinite(options.longest_line_mm) ||
+        options.max_iterations < 1 || !std::isfinite(options.acceptable_rms_db) ||
+        !(t.resonator_pct_bw >= 0.0) || !(t.coupling_pct >= 0.0) || !(t.qe_pct >= 0.0))
+        throw fit_error("the fit's options are out of range");
     const std::size_t count = m.freq.size();
     if (m.s11.size() != count || m.s21.size() != count || m.s12.size() != count ||
         m.s22.size() != count)
@@ -41,6 +54,10 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
                             " does not follow the one before it");
         if (!finite(m.s11[i]) || !finite(m.s21[i]) || !finite(m.s12[i]) || !finite(m.s22[i]))
             throw fit_error("the S-parameters at " + mhz(m.freq[i]) + " are not numbers");
+        for (const auto s : {m.s11[i], m.s21[i], m.s12[i], m.s22[i]})
+            if (std::abs(s) > largest_s)
+                throw fit_error("the S-parameters at " + mhz(m.freq[i]) +
+                                " are not those of a passive filter: |S| is above 10");
     }
 
     band_data b;
@@ -77,7 +94,7 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
     if (20.0 * std::log10(best) < passband_db)
         throw fit_error("no passband in the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
                         ": |S21| stays below -20 dB");
-    return b;
+    return thinned(b, most_points);
 }
 
 band_data thinned(const band_data& b, std::size_t at_most) {

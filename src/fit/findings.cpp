@@ -1,6 +1,7 @@
 // The fitted chain read back as frequencies, couplings and Qs.
 #include "fit/findings.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,9 +15,9 @@ fitted_value beside(double value, double target) {
     return {value, target, (value / target - 1.0) * 100.0};
 }
 
-// 20 log10 of the rms of |model - measured|.
+// 20 log10 of the rms of |model - measured|; a perfect match is -300 dB.
 double rms_db(double sum_of_squares, std::size_t count) {
-    return 10.0 * std::log10(sum_of_squares / double(count));
+    return 10.0 * std::log10(std::max(sum_of_squares / double(count), 1e-30));
 }
 
 }  // namespace

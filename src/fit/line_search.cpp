@@ -1,6 +1,7 @@
 // The scan runs over a grid fine enough that the two-way phase at the
-// highest frequency turns by a quarter radian from one length to the next;
-// each frequency's phasor is stepped by multiplication.
+// highest frequency turns by a quarter radian from one length to the next
+// (at 1 GHz, steps of 6 mm); each frequency's phasor is stepped by
+// multiplication.
 #include "fit/line_search.hpp"
 
 #include <algorithm>
@@ -17,6 +18,10 @@ std::vector<double> line_candidates(const std::vector<std::complex<double>>& mod
     if (freq_hz.empty()) return {0.0};
     const double top = *std::max_element(freq_hz.begin(), freq_hz.end());
     const double step = 0.25 / (2.0 * beta_per_mm(top));
+    // Bounded work: at the highest frequencies the lengths looked for are
+    // the shorter.
+    constexpr double most_steps = 100000.0;
+    longest_mm = std::min(longest_mm, 0.5 * (most_steps - 1.0) * step);
     const std::size_t steps = std::size_t(std::ceil(2.0 * longest_mm / step)) + 1;
     std::vector<double> score(steps, 0.0);
     for (std::size_t k = 0; k < freq_hz.size(); ++k) {

@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = number_field defaults_file program stored_reports
+FUZZ_TARGETS = number_field defaults_file program stored_reports fit_measurement
 
 .PHONY: all build run test packages test-sanitize bench fuzz-build fuzz clean
 
@@ -46,6 +46,7 @@ test-sanitize: packages
 
 bench: build
 	$(BUILD)/bench/brantover_bench
+	[ ! -x $(BUILD)/bench/brantover_fit_bench ] || $(BUILD)/bench/brantover_fit_bench
 
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang). `make fuzz` runs each for FUZZ_SECONDS, from the regression

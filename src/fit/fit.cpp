@@ -4,7 +4,9 @@
 // filter looks the same from either port in magnitude. So the resonators
 // are fitted first to what the lines do not change, then the lines are
 // looked for with that model and with its mirror image, and the complex
-// fit runs from the most promising of those starts.
+// fit runs from the most promising of those starts and their neighbours
+// half a wavelength away. A filter too far from its design for a start
+// there is searched again from resonators detuned at random.
 #include "fit/fit.hpp"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <random>
 
 #include "design/resonators.hpp"
 #include "fit/band.hpp"
@@ -149,17 +152,13 @@ solution across_half_waves(const design::filter_spec& f, const band_data& band, 
     return best;
 }
 
-}  // namespace
-
-fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
-                           const measurement& m, const fit_options& o) {
-    const band_data band = band_of(f, g, m, o);
+// The whole search from one start of the resonators: the first stage, the
+// port lines for it and its mirror image, the complex fit from the best of
+// those, across half wavelengths, and the last run on every point.
+solution from_start(const design::filter_spec& f, const band_data& band, const band_data& coarse,
+                    std::vector<double> start, const fit_options& o) {
     const unknowns at{f.n};
-    const design::resonator_chain designed = design::designed_chain(f, g);
-
-    // The search runs on a thinned band; the last run on every point.
-    const band_data coarse = thinned(band, std::max<std::size_t>(200, 30 * std::size_t(f.n)));
-    const solution first = magnitude_stage(f, coarse, unknowns_of(f, designed), o);
+    const solution first = magnitude_stage(f, coarse, std::move(start), o);
 
     // The first stage cannot tell the filter from its mirror image; the
     // phases of S11 and S22 can.
@@ -174,7 +173,36 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         solution s = complex_stage(f, coarse, starts[i], o);
         if (s.cost < best.cost) best = std::move(s);
     }
-    best = complex_stage(f, band, across_half_waves(f, coarse, std::move(best), o), o);
+    return complex_stage(f, band, across_half_waves(f, coarse, std::move(best), o), o);
+}
+
+}  // namespace
+
+fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
+                           const measurement& m, const fit_options& o) {
+    const band_data band = band_of(f, g, m, o);
+    const unknowns at{f.n};
+    const std::vector<double> designed = unknowns_of(f, design::designed_chain(f, g));
+    // The search runs on a thinned band; the last run on every point.
+    const band_data coarse = thinned(band, std::max<std::size_t>(200, 30 * std::size_t(f.n)));
+
+    // From the design first; where the filter is too far from it for that,
+    // from resonators detuned at random within -+2 BW/n, four times the
+    // tuning errors the fit is made for (the same starts in every run).
+    constexpr int attempts = 5;
+    std::mt19937_64 random(22);
+    std::uniform_real_distribution<double> offset(-2.0 / f.n, 2.0 / f.n);
+    solution best;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::vector<double> start = designed;
+        if (attempt > 0)
+            for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
+        solution s = from_start(f, band, coarse, std::move(start), o);
+        if (s.cost < best.cost) best = std::move(s);
+        const fit_result r =
+            findings(f, g, band, chain_of(f, best.p), best.lines, best.converged, o);
+        if (r.converged) return r;
+    }
     return findings(f, g, band, chain_of(f, best.p), best.lines, best.converged, o);
 }
 

@@ -133,6 +133,21 @@ TEST(Fit, FindsPortLinesAcrossHalfWavelengths) {
     }
 }
 
+// A filter far off its design (resonators up to 0.4 BW away, four times
+// the table's detuning), from which a start at the design does not find
+// it, is found from the other starts.
+TEST(Fit, FindsFilterFarFromItsDesign) {
+    const design_case d = chebyshev(5, 50.0);
+    built_filter b;
+    b.chain = design::designed_chain(d.f, d.g);
+    const double offsets[] = {-0.22, 0.12, 0.19, 0.26, -0.40};
+    for (int i = 0; i < 5; ++i) b.chain.f[std::size_t(i)] += offsets[i] * d.f.bw;
+    b.chain.loss = 1.0 / 1200.0;
+    b.lines = {60.0, 140.0};
+    const fit_result r = fit_measurement(d.f, d.g, measured(b, default_sweep(d.f)));
+    expect_truth(r, b, d.f, "far off");
+}
+
 // A measurement the model cannot explain (a six-resonator filter fitted as
 // three) is reported as not converged, with the residual reached and no
 // fitted values.

@@ -11,7 +11,8 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = number_field defaults_file program stored_reports fit_measurement
+FUZZ_TARGETS = number_field defaults_file program stored_reports touchstone option_numbers \
+               fit_measurement
 
 .PHONY: all build run test packages test-sanitize bench fuzz-build fuzz clean
 

@@ -45,7 +45,10 @@ struct chain_columns {
 resonator_chain designed_chain(const filter_spec& f, const std::vector<double>& g);
 
 // S-parameters of the chain at freq MHz, both ports 50 ohm; with `columns`
-// also the two columns of the inverse.
+// also the two columns of the inverse. Not-a-number where an entry of A or
+// a squared coupling is beyond 2^54, as no filter's is; a chain of more
+// than 20 resonators, or without a coupling between each two, is refused
+// (std::invalid_argument).
 s_params chain_response(const resonator_chain& c, double freq,
                         const chain_columns* columns = nullptr);
 

@@ -9,9 +9,9 @@ namespace brantover::design {
 
 namespace {
 
-// Shortest text that reads back as the same double.
+// Shortest text that reads back as the same double. Every value is finite:
+// the options' ranges see to it, and losses are floored.
 std::string number(double v) {
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     char buffer[32];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, r.ptr);
@@ -36,7 +36,7 @@ std::string design_csv(const design_sheet& sheet) {
         const bandpass_design& d = sheet.bandpass;
         row(s, "loaded_q", -1, -1, d.loaded_q, "");
         row(s, "qe", 1, -1, d.qe_in, "");
-        row(s, "qe", n, -1, d.qe_out, "");
+        if (n > 1) row(s, "qe", n, -1, d.qe_out, "");
         for (int i = 1; i < n; ++i) row(s, "k", i, i + 1, d.k[std::size_t(i - 1)], "");
         // Source (0) and load (n+1) couple to the end resonators by Fo/Qe.
         row(s, "coupling_bw", 0, 1, d.qe_in_bw, "MHz");
@@ -45,7 +45,7 @@ std::string design_csv(const design_sheet& sheet) {
         row(s, "coupling_bw", n, n + 1, d.qe_out_bw, "MHz");
         for (int i = 1; i <= n; ++i)
             row(s, "tuning_delay", i, -1, d.tuning_delay[std::size_t(i - 1)], "ns");
-        row(s, "circuit_loss_at_fo", -1, -1, sheet.bandpass_loss_at_f0, "dB");
+        row(s, "circuit_loss_at_fo", -1, -1, floored_db(sheet.bandpass_loss_at_f0), "dB");
         if (sheet.analysis) row(s, "analysis_loss_at_fo", -1, -1, sheet.analysis->loss_db, "dB");
     }
     if (shows_bandstop(sheet.filter.design)) {
@@ -54,7 +54,7 @@ std::string design_csv(const design_sheet& sheet) {
         for (int i = 1; i <= n; ++i)
             row(s, "slope_ohm", i, -1, d.slope_ohm[std::size_t(i - 1)], "ohm");
         if (d.transformer_ohm > 0.0) row(s, "transformer", -1, -1, d.transformer_ohm, "ohm");
-        row(s, "bandstop_loss_at_fo", -1, -1, sheet.bandstop_loss_at_f0, "dB");
+        row(s, "bandstop_loss_at_fo", -1, -1, floored_db(sheet.bandstop_loss_at_f0), "dB");
     }
     return s;
 }

@@ -1,4 +1,5 @@
 // The command line of brantover-design.
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,10 +12,7 @@ namespace {
 
 constexpr const char* tool = "brantover-design";
 
-// Most frequencies one Touchstone file may hold.
-constexpr double max_points = 10'000'000;
-
-// The spellings of --response and --design, and what they name.
+// The spellings of --response, --design and --lines, and what they name.
 const std::vector<std::pair<std::string, response>> responses = {
     {"chebyshev", response::chebyshev},
     {"butterworth", response::butterworth},
@@ -24,6 +22,8 @@ const std::vector<std::pair<std::string, filter_design>> designs = {
     {"bandpass", filter_design::bandpass},
     {"bandstop", filter_design::bandstop},
     {"both", filter_design::both}};
+const std::vector<std::pair<std::string, bandstop_lines>> line_models = {
+    {"ideal", bandstop_lines::ideal_inverters}, {"quarter-wave", bandstop_lines::quarter_wave}};
 
 // An option whose value is one of the words of `table`, in any case; a
 // wrong word is named with the words allowed.
@@ -49,30 +49,73 @@ T meaning(const std::vector<std::pair<std::string, T>>& table, const std::string
     return table.front().second;
 }
 
-std::string text(double v) {
-    std::string s = std::to_string(v);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
+// A number option read in decimal only; any other text is refused by name.
+CLI::Option* add_real_option(CLI::App& app, const std::string& name, double& into,
+                             const std::string& description, const std::string& unit) {
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&into, name](const std::string& text) {
+                const auto v = tools::decimal_real(text);
+                if (!v)
+                    throw CLI::ValidationError(name + " needs a decimal number, not '" + text +
+                                               "'");
+                into = *v;
+            },
+            description)
+        ->type_name(unit);
 }
+
+CLI::Option* add_whole_option(CLI::App& app, const std::string& name, int& into,
+                              const std::string& description) {
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&into, name](const std::string& text) {
+                const auto v = tools::decimal_whole(text);
+                if (!v || *v < std::numeric_limits<int>::min() ||
+                    *v > std::numeric_limits<int>::max())
+                    throw CLI::ValidationError(
+                        name + " needs a whole number in decimal digits, not '" + text + "'");
+                into = int(*v);
+            },
+            description)
+        ->type_name("N");
+}
+
+// The shortest text that reads back as `v`: 0.001, 1e-06, 2400.
+std::string text(double v) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+// Is v in [low, high]? False for not-a-number.
+bool within(double v, double low, double high) { return v >= low && v <= high; }
 
 }  // namespace
 
-bool check_filter(const filter_spec& f, std::string& error) {
+bool check_filter(const filter_spec& f, std::string& error, bool options) {
+    using namespace limits;
+    const auto name = [options](const char* option, const char* shown) {
+        return std::string(options ? option : shown);
+    };
     const int most = max_resonators(f.resp);
+    const std::string mhz = " MHz, not ";
     if (f.n < 1 || f.n > most) {
-        error = "the number of resonators must be 1 to " + std::to_string(most) + " for a " +
-                response_option(f.resp) + " response, not " + std::to_string(f.n);
-    } else if (!(f.f0 > 0.0) || !std::isfinite(f.f0)) {
-        error = "Fo must be above 0 MHz, not " + text(f.f0);
-    } else if (!(f.bw > 0.0) || !std::isfinite(f.bw)) {
-        error = "BW must be above 0 MHz, not " + text(f.bw);
-    } else if (!(f.bw < f.f0)) {
-        error = "BW (" + text(f.bw) + " MHz) must be below Fo (" + text(f.f0) + " MHz)";
-    } else if (f.resp == response::chebyshev && !(f.ripple > 0.0 && std::isfinite(f.ripple))) {
-        error = "a Chebyshev ripple must be above 0 dB, not " + text(f.ripple);
-    } else if (!(f.qu > 0.0)) {
-        error = "the unloaded Q must be above 0, not " + text(f.qu);
+        error = name("--n", "the number of resonators") + " must be 1 to " + std::to_string(most) +
+                " for a " + response_option(f.resp) + " response, not " + std::to_string(f.n);
+    } else if (!within(f.f0, lowest_mhz, highest_mhz)) {
+        error = name("--f0", "Fo") + " must be from " + text(lowest_mhz) + " to " +
+                text(highest_mhz) + mhz + text(f.f0);
+    } else if (!within(f.bw, narrowest * f.f0, f.f0) || f.bw == f.f0) {
+        error = name("--bw", "BW") + " must be from " + text(narrowest) + " Fo to below Fo (" +
+                text(narrowest * f.f0) + " to below " + text(f.f0) + mhz + text(f.bw) + ")";
+    } else if (f.resp == response::chebyshev && !within(f.ripple, least_ripple, most_ripple)) {
+        error = name("--ripple", "the Chebyshev ripple") + " must be from " + text(least_ripple) +
+                " to " + text(most_ripple) + " dB, not " + text(f.ripple);
+    } else if (!(f.qu >= least_q)) {
+        error = name("--qu", "the unloaded Q") + " must be " + text(least_q) + " or more" +
+                (options ? " (leave it out for lossless resonators)" : "") + ", not " + text(f.qu);
     } else {
         return true;
     }
@@ -86,35 +129,36 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         "Element values, coupled-resonator and bandstop design, tuning delays and a Touchstone\n"
         "file of the synthesized circuit for the filter of report K (counted from 1; default\n"
         "the last) of the storage file REPORT, or for a filter named by --response, --n, --f0\n"
-        "and --bw.",
+        "and --bw. Numbers are decimal: --n 010 is ten.",
         tool};
     tools::prepare_tool_app(app);
     app.add_option("REPORT", o.report_file, "Storage file written by brantover");
     tools::add_report_option(app, "--report", o.report,
                              "Report of the file, counted from 1 (default: the last)");
-    std::string response_word, design_word;
+    std::string response_word, design_word, lines_word;
     auto* response_opt =
         add_word_option(app, "--response", response_word, responses, "Response of a named filter");
     int n = 0;
     double f0 = 0.0, bw = 0.0, ripple = 0.0, qu = 0.0;
-    auto* n_opt = app.add_option("--n", n,
-                                 "Number of resonators, 1 to 20 (10 for Bessel and "
-                                 "linear phase)")
-                      ->type_name("N");
-    auto* f0_opt = app.add_option("--f0", f0, "Centre frequency, MHz")->type_name("MHZ");
-    auto* bw_opt = app.add_option("--bw", bw, "Bandwidth, MHz")->type_name("MHZ");
-    auto* ripple_opt =
-        app.add_option("--ripple", ripple, "Passband ripple, dB (Chebyshev)")->type_name("DB");
-    auto* qu_opt =
-        app.add_option("--qu", qu, "Unloaded Q (default: lossless resonators)")->type_name("Q");
+    auto* n_opt = add_whole_option(
+        app, "--n", n, "Number of resonators, 1 to 20 (10 for Bessel and linear phase)");
+    auto* f0_opt = add_real_option(app, "--f0", f0, "Centre frequency, 0.001 to 1e7 MHz", "MHZ");
+    auto* bw_opt = add_real_option(app, "--bw", bw, "Bandwidth, 1e-06 Fo to below Fo, MHz", "MHZ");
+    auto* ripple_opt = add_real_option(app, "--ripple", ripple,
+                                       "Passband ripple, 0.001 to 10 dB (Chebyshev)", "DB");
+    auto* qu_opt = add_real_option(app, "--qu", qu,
+                                   "Unloaded Q, 0.1 or more (default: lossless resonators)", "Q");
     auto* design_opt =
         add_word_option(app, "--design", design_word, designs, "Design to give (default bandpass)");
     app.add_flag("--csv", o.csv, "CSV rows quantity,i,j,value,unit instead of the text");
     app.add_option("--touchstone", o.touchstone, "Write the circuit's S-parameters to OUT.s2p")
         ->type_name("OUT.s2p");
-    auto* start_opt = app.add_option("--start", o.start, "First frequency, MHz")->type_name("MHZ");
-    auto* stop_opt = app.add_option("--stop", o.stop, "Last frequency, MHz")->type_name("MHZ");
-    auto* step_opt = app.add_option("--step", o.step, "Frequency step, MHz")->type_name("MHZ");
+    auto* lines_opt = add_word_option(
+        app, "--lines", lines_word, line_models,
+        "Bandstop Touchstone: branches joined by ideal inverters (default) or quarter-wave lines");
+    auto* start_opt = add_real_option(app, "--start", o.start, "First frequency, MHz", "MHZ");
+    auto* stop_opt = add_real_option(app, "--stop", o.stop, "Last frequency, MHz", "MHZ");
+    auto* step_opt = add_real_option(app, "--step", o.step, "Frequency step, MHz", "MHZ");
     if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;
 
     const auto wrong = [&](const std::string& message) {
@@ -122,8 +166,10 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     };
     o.named = response_opt->count() > 0;
     o.design_given = design_opt->count() > 0;
+    o.lines_given = lines_opt->count() > 0;
     const response resp = meaning(responses, response_word);
     if (o.design_given) o.design = meaning(designs, design_word);
+    if (o.lines_given) o.lines = meaning(line_models, lines_word);
     const CLI::Option* filter_opts[] = {n_opt, f0_opt, bw_opt, ripple_opt, qu_opt};
     if (!o.report_file.empty()) {
         if (o.named) return wrong("give a report file or --response, not both");
@@ -147,24 +193,38 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         o.filter.ripple = ripple;
         o.filter.qu = qu_opt->count() > 0 ? qu : std::numeric_limits<double>::infinity();
         std::string error;
-        if (qu_opt->count() > 0 && !(qu > 0.0 && std::isfinite(qu)))
-            return wrong("--qu must be above 0, not " + text(qu));
-        if (!check_filter(o.filter, error)) return wrong(error);
+        if (!check_filter(o.filter, error, true)) return wrong(error);
     }
 
+    if (o.lines_given) {
+        if (o.touchstone.empty())
+            return wrong("--lines is for the bandstop circuit of --touchstone");
+        if (o.report_file.empty() && o.design != filter_design::bandstop)
+            return wrong("--lines is for the bandstop circuit: add --design bandstop");
+    }
     const std::size_t sweep = start_opt->count() + stop_opt->count() + step_opt->count();
     if (sweep != 0 && sweep != 3) return wrong("--start, --stop and --step go together");
     o.sweep_given = sweep == 3;
     if (o.sweep_given) {
+        using namespace limits;
         if (o.touchstone.empty()) return wrong("--start, --stop and --step are for --touchstone");
-        if (!(o.start > 0.0) || !std::isfinite(o.start))
-            return wrong("--start must be above 0 MHz, not " + text(o.start));
-        if (!(o.stop >= o.start) || !std::isfinite(o.stop))
-            return wrong("--stop must not be below --start");
-        if (!(o.step > 0.0) || !std::isfinite(o.step))
-            return wrong("--step must be above 0 MHz, not " + text(o.step));
-        if ((o.stop - o.start) / o.step + 1.0 > max_points)
-            return wrong("--start, --stop and --step give more than 10000000 frequencies");
+        const std::string range = " MHz, not ";
+        if (!within(o.start, lowest_mhz, highest_mhz))
+            return wrong("--start must be from " + text(lowest_mhz) + " to " + text(highest_mhz) +
+                         range + text(o.start));
+        if (!within(o.stop, o.start, highest_mhz))
+            return wrong("--stop must be from --start (" + text(o.start) + ") to " +
+                         text(highest_mhz) + range + text(o.stop));
+        // Frequencies start + k step are each within a few units in the last
+        // place of --stop: a step above four of them gives frequencies that
+        // rise strictly, and so are written apart.
+        const double resolution = o.stop * 0x1p-50;
+        if (!(o.step >= resolution))
+            return wrong("--step must be at least " + text(resolution) +
+                         " MHz (the resolution of frequencies up to --stop), not " + text(o.step));
+        if ((o.stop - o.start) / o.step + 1.0 > double(most_points))
+            return wrong("--start, --stop and --step give more than " +
+                         std::to_string(most_points) + " frequencies");
     }
     if (!o.touchstone.empty() && o.design_given && o.design == filter_design::both)
         return wrong("a Touchstone file holds one circuit: --design bandpass or bandstop");

@@ -12,6 +12,7 @@ design_sheet make_sheet(const filter_spec& f, const filter_source& source) {
     s.bandstop = design_bandstop(f, s.g);
     s.bandpass_loss_at_f0 = loss_db(bandpass_circuit(f, s.g, f.f0).s21);
     s.bandstop_loss_at_f0 = loss_db(bandstop_circuit(f, s.g, f.f0).s21);
+    s.analysis_bandstop_loss_at_f0 = analysis_row(f, f.f0).bsfl;
     return s;
 }
 

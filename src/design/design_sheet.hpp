@@ -34,6 +34,9 @@ struct design_sheet {
     bandstop_design bandstop;
     double bandpass_loss_at_f0 = 0.0;  // the circuits', dB
     double bandstop_loss_at_f0 = 0.0;
+    // The analysis's bandstop table at Fo, dB: the complement of its
+    // bandpass transmission, not the classical bandstop designed here.
+    double analysis_bandstop_loss_at_f0 = 0.0;
     std::optional<analysis_loss> analysis;  // bandpass reports with a row at Fo
 };
 
@@ -54,9 +57,27 @@ std::string design_text(const design_sheet& sheet);
 // CSV rows quantity,i,j,value,unit after a header row.
 std::string design_csv(const design_sheet& sheet);
 
-// Touchstone 1.1 of the bandpass or the bandstop circuit (`which` is one of
-// the two) at the given frequencies, MHz.
-std::string touchstone(const design_sheet& sheet, filter_design which,
-                       const std::vector<double>& frequencies, const std::string& note);
+// dB as the files give it: anything below -600 dB, no transmission at all
+// included, is written as -600, which every reader takes as a number.
+double floored_db(double db);
+
+// The circuit of a Touchstone file.
+struct touchstone_circuit {
+    filter_design which = filter_design::bandpass;  // bandpass or bandstop
+    bandstop_lines lines = bandstop_lines::ideal_inverters;
+};
+
+// The comment lines naming the filter and the circuit's model, `note` as one
+// more comment line when not empty, and the option line of a Touchstone 1.1
+// file.
+std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit& circuit,
+                            const std::string& note);
+
+// Appends the data line of the frequency `freq` MHz: the frequency in the
+// shortest form that reads back as the same number (so that frequencies that
+// differ are written differently), then S11, S21, S12 and S22 as dB and
+// degrees.
+void append_touchstone_line(std::string& s, const design_sheet& sheet,
+                            const touchstone_circuit& circuit, double freq);
 
 }  // namespace brantover::design

@@ -30,7 +30,7 @@ std::string quality(double qu) {
 }
 
 std::string loss_text(double db) {
-    if (std::isinf(db)) return "no transmission";
+    if (!std::isfinite(db)) return "no transmission";
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.3f dB", db);
     return buffer;
@@ -41,7 +41,8 @@ void head(std::string& s, const design_sheet& sheet) {
     const char* designs = f.design == filter_design::both       ? "bandpass and bandstop"
                           : f.design == filter_design::bandstop ? "bandstop"
                                                                 : "bandpass";
-    line(s, "%s %s filter of %d resonators", response_title(f.resp), designs, f.n);
+    line(s, "%s %s filter of %d resonator%s", response_title(f.resp), designs, f.n,
+         f.n == 1 ? "" : "s");
     std::string ripple;
     if (f.resp == response::chebyshev) {
         char buffer[64];
@@ -76,11 +77,18 @@ void bandpass(std::string& s, const design_sheet& sheet) {
     const bandpass_design& d = sheet.bandpass;
     line(s, "Coupled-resonator bandpass filter");
     line(s, "  Loaded Q       Fo/BW  = %10.4f", d.loaded_q);
-    line(s, "  External Q     Qe1    = %10.4f    Fo/Qe1     = %10.4f MHz", d.qe_in, d.qe_in_bw);
-    char qe[16], bw[16];
-    std::snprintf(qe, sizeof qe, "Qe%d", f.n);
-    std::snprintf(bw, sizeof bw, "Fo/Qe%d", f.n);
-    line(s, "                 %-7s= %10.4f    %-11s= %10.4f MHz", qe, d.qe_out, bw, d.qe_out_bw);
+    if (f.n == 1) {
+        // One resonator couples to both ports alike (g0 = g2 = 1).
+        line(s, "  External Q     Qe     = %10.4f    Fo/Qe      = %10.4f MHz  (at each port)",
+             d.qe_in, d.qe_in_bw);
+    } else {
+        line(s, "  External Q     Qe1    = %10.4f    Fo/Qe1     = %10.4f MHz", d.qe_in, d.qe_in_bw);
+        char qe[16], bw[16];
+        std::snprintf(qe, sizeof qe, "Qe%d", f.n);
+        std::snprintf(bw, sizeof bw, "Fo/Qe%d", f.n);
+        line(s, "                 %-7s= %10.4f    %-11s= %10.4f MHz", qe, d.qe_out, bw,
+             d.qe_out_bw);
+    }
     for (std::size_t i = 0; i < d.k.size(); ++i) {
         char label[32];
         std::snprintf(label, sizeof label, "k(%zu,%zu)", i + 1, i + 2);
@@ -115,6 +123,18 @@ void bandstop(std::string& s, const design_sheet& sheet) {
         line(s, "  Output quarter-wave transformer: %.4f ohm (g%d = %.6f)", d.transformer_ohm,
              f.n + 1, sheet.g[std::size_t(f.n) + 1]);
     line(s, "  Circuit loss at Fo: %s", loss_text(sheet.bandstop_loss_at_f0).c_str());
+    // The analysis models its bandstop filter otherwise: an engineer comparing
+    // the two must not take the difference for a fault of either.
+    const double apart = sheet.bandstop_loss_at_f0 - sheet.analysis_bandstop_loss_at_f0;
+    char difference[64] = "";
+    if (std::isfinite(apart))
+        std::snprintf(difference, sizeof difference, " (%.1f dB apart)", std::fabs(apart));
+    line(s, "  Note: brantover's bandstop table is the complement of its bandpass");
+    line(s, "  transmission, 1 - |S21|^2, not the response of this classical bandstop");
+    line(s, "  filter: at Fo the table reads %s, this circuit %s%s.",
+         loss_text(sheet.analysis_bandstop_loss_at_f0).c_str(),
+         loss_text(sheet.bandstop_loss_at_f0).c_str(), difference);
+    line(s, "  The two have one shape for the Butterworth response only.");
     s += '\n';
 }
 

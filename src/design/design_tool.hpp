@@ -21,9 +21,21 @@ struct design_options {
     filter_design design = filter_design::bandpass;
     bool csv = false;
     std::string touchstone;  // output file; empty: none
+    bool lines_given = false;
+    bandstop_lines lines = bandstop_lines::ideal_inverters;  // of a bandstop Touchstone file
     bool sweep_given = false;
     double start = 0.0, stop = 0.0, step = 0.0;  // MHz
 };
+
+// The ranges a filter is designed in, so that every value the tool gives is
+// a finite number.
+namespace limits {
+inline constexpr double lowest_mhz = 0.001, highest_mhz = 1e7;     // Fo and Touchstone frequencies
+inline constexpr double narrowest = 1e-6;                          // BW / Fo
+inline constexpr double least_ripple = 0.001, most_ripple = 10.0;  // dB, Chebyshev
+inline constexpr double least_q = 0.1;                             // as the analysis takes it
+inline constexpr long most_points = 10'000'000;                    // in one Touchstone file
+}  // namespace limits
 
 // Reads and checks the command line. Returns nothing when the tool is to go
 // on; otherwise its exit status, after the help or version on `out` or one
@@ -38,8 +50,10 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args,
 bool filter_from_header(const tools::report_header& header, filter_spec& filter,
                         std::string& error);
 
-// The limits of the design dialogue; a one-line reason when `f` is outside.
-bool check_filter(const filter_spec& f, std::string& error);
+// The ranges of `limits` and the resonators a response allows; a one-line
+// reason when `f` is outside, naming each value as an option ("--f0 must be
+// ...") or, with `options` false, as a header shows it ("Fo must be ...").
+bool check_filter(const filter_spec& f, std::string& error, bool options = false);
 
 // Runs the tool: 0 done, 2 after one line on `err` with nothing written.
 int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

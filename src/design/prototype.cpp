@@ -18,6 +18,22 @@ prototype_poles analysis_poles(const filter_spec& f) {
     return pp;
 }
 
+response_row analysis_row(const filter_spec& f, double freq) {
+    design_data dd;
+    dd.iop = std::int32_t(f.resp);
+    dd.n = std::int32_t(f.n);
+    dd.ripple = f.resp == response::chebyshev ? float(f.ripple) : 3.0f;
+    dd.f0 = float(f.f0);
+    const band_edges band = band_of(dd.f0, float(f.bw));
+    dd.flow = band.flow;
+    dd.fhigh = band.fhigh;
+    dd.qu = float(f.qu);
+    derive_filter_values(dd);
+    prototype_poles pp;
+    apoles(dd.iop, dd.n, pp, dd.ripple, dd.tembw, dd.qu);
+    return evaluate(float(freq), dd, pp);
+}
+
 std::vector<std::complex<double>> pole_list(const prototype_poles& pp, int n) {
     std::vector<std::complex<double>> poles;
     for (int k = 1; k <= n; ++k) poles.emplace_back(pp.p[std::size_t(k)], pp.w[std::size_t(k)]);

@@ -32,6 +32,10 @@ int max_resonators(response r);
 // The analysis's own single-precision poles of the filter (apoles).
 prototype_poles analysis_poles(const filter_spec& f);
 
+// The analysis's own row at `freq` MHz (its sweep at that one frequency),
+// with the band formed as the design dialogue forms it.
+response_row analysis_row(const filter_spec& f, double freq);
+
 // Poles 1..n of a pole record as complex numbers.
 std::vector<std::complex<double>> pole_list(const prototype_poles& pp, int n);
 

@@ -1,5 +1,7 @@
 // A Touchstone 1.1 file of the synthesized circuit: S11, S21, S12, S22 in dB
-// and degrees, ports of 50 ohm.
+// and degrees, ports of 50 ohm, written line by line as the points are
+// computed.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -11,28 +13,35 @@ namespace brantover::design {
 
 namespace {
 
-void put(std::string& s, double v, int precision) {
-    char buffer[40];
-    buffer[0] = ' ';
-    const auto r =
-        std::to_chars(buffer + 1, buffer + sizeof buffer, v, std::chars_format::general, precision);
-    s.append(buffer, r.ptr);
+// " v" with `precision` significant digits, into `to`; returns the end.
+char* put(char* to, char* end, double v, int precision) {
+    *to++ = ' ';
+    return std::to_chars(to, end, v, std::chars_format::general, precision).ptr;
 }
 
-// dB and degrees; a transmission of exactly nothing (lossless bandstop at
-// Fo) is written as -600 dB, which every reader takes as a number.
-void put_s(std::string& s, std::complex<double> v) {
-    const double magnitude = std::abs(v);
-    put(s, magnitude > 1e-30 ? 20.0 * std::log10(magnitude) : -600.0, 9);
-    put(s, magnitude > 0.0 ? std::arg(v) * 180.0 / std::numbers::pi : 0.0, 9);
+void put(std::string& s, double v, int precision) {
+    char buffer[40];
+    s.append(buffer, put(buffer, buffer + sizeof buffer, v, precision));
+}
+
+// dB and degrees of one S-parameter. |v|^2 is formed directly unless it
+// would fall below the smallest double (then |v| itself is below -3000 dB).
+char* put_s(char* to, char* end, std::complex<double> v) {
+    const double power = std::norm(v);
+    const double db = power > 1e-300 ? 10.0 * std::log10(power) : 20.0 * std::log10(std::abs(v));
+    to = put(to, end, floored_db(db), 9);
+    // + 0.0 writes a negative zero angle as 0.
+    return put(to, end, v != 0.0 ? std::arg(v) * 180.0 / std::numbers::pi + 0.0 : 0.0, 9);
 }
 
 }  // namespace
 
-std::string touchstone(const design_sheet& sheet, filter_design which,
-                       const std::vector<double>& frequencies, const std::string& note) {
+double floored_db(double db) { return db > -600.0 ? db : -600.0; }
+
+std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit& circuit,
+                            const std::string& note) {
     const filter_spec& f = sheet.filter;
-    const bool pass = which == filter_design::bandpass;
+    const bool pass = circuit.which == filter_design::bandpass;
     std::string s;
     s += "! brantover-design: S-parameters of the synthesized ";
     s += pass ? "coupled-resonator bandpass" : "bandstop";
@@ -55,27 +64,46 @@ std::string touchstone(const design_sheet& sheet, filter_design which,
         put(s, f.qu, 10);
         s += '\n';
     }
+    if (!pass) {
+        const bool transformer = sheet.bandstop.transformer_ohm > 0.0;
+        if (circuit.lines == bandstop_lines::quarter_wave)
+            s += std::string("! series-resonant branches joined by TEM lines of 50 ohm") +
+                 (transformer ? " (the output transformer of its own impedance)" : "") +
+                 ", a quarter wavelength long at Fo, as built\n";
+        else
+            s += std::string("! series-resonant branches joined by ideal impedance inverters") +
+                 (transformer ? " (and an ideal output transformer)" : "") +
+                 ", a quarter wavelength at every frequency (--lines quarter-wave: real lines)\n";
+    }
     if (sheet.source.from_report)
         s += "! from report " + std::to_string(sheet.source.report) + " (line " +
              std::to_string(sheet.source.first_line) + ") of " +
              tools::one_line_text(sheet.source.file) + "\n";
     if (!note.empty()) s += "! " + tools::one_line_text(note) + "\n";
-    s += "! S11 S21 S12 S22: dB and angle in degrees\n";
+    s += "! S11 S21 S12 S22: dB and angle in degrees; -600 dB stands for -600 dB or less\n";
     s += "# MHZ S DB R 50\n";
-    s.reserve(s.size() + frequencies.size() * 140);
-    for (const double freq : frequencies) {
-        const s_params p =
-            pass ? bandpass_circuit(f, sheet.g, freq) : bandstop_circuit(f, sheet.g, freq);
-        const std::size_t start = s.size();
-        put(s, freq, 12);
-        s.erase(start, 1);  // no blank before the frequency
-        put_s(s, p.s11);
-        put_s(s, p.s21);
-        put_s(s, p.s12);
-        put_s(s, p.s22);
-        s += '\n';
-    }
     return s;
+}
+
+void append_touchstone_line(std::string& s, const design_sheet& sheet,
+                            const touchstone_circuit& circuit, double freq) {
+    const filter_spec& f = sheet.filter;
+    const s_params p = circuit.which == filter_design::bandpass
+                           ? bandpass_circuit(f, sheet.g, freq)
+                           : bandstop_circuit(f, sheet.g, freq, circuit.lines);
+    char line[256];
+    char* const end = line + sizeof line;
+    char* at = std::to_chars(line, end, freq).ptr;
+    at = put_s(at, end, p.s11);
+    char* const s21 = at;
+    at = put_s(at, end, p.s21);
+    // S12 is S21: the circuit is reciprocal.
+    const std::size_t s21_length = std::size_t(at - s21);
+    std::copy(s21, at, at);
+    at += s21_length;
+    at = put_s(at, end, p.s22);
+    *at++ = '\n';
+    s.append(line, at);
 }
 
 }  // namespace brantover::design

@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "plot/plot_tool.hpp"
+#include "tools/whole_output.hpp"
 
 int main(int argc, char** argv) {
+    brantover::tools::hold_standard_descriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Without a PATH, the folders a shell would search.
     const char* path = std::getenv("PATH");

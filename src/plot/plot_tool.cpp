@@ -2,8 +2,9 @@
 //
 // Everything that can go wrong is found before anything is written: the
 // whole file is checked in a first pass, the report chosen, and the picture
-// made before it is renamed into place, so a failure leaves no half-written
-// CSV or picture behind.
+// made in an unnamed file that takes its name only when it is whole, so a
+// failure leaves no half-written picture behind and an older picture as it
+// was.
 #include "plot/plot_tool.hpp"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "plot/report_csv.hpp"
 #include "tools/report_file.hpp"
 #include "tools/tool_options.hpp"
-#include "tools/whole_file.hpp"
+#include "tools/whole_output.hpp"
 
 namespace brantover::plot {
 
@@ -36,8 +37,9 @@ std::string first_message(const std::string& messages) {
     return {};
 }
 
-int draw(const plot_options& o, tools::report_file& file, const picture& setup,
-         const std::string& path, std::ostream& err) {
+int draw(const plot_options& o, tools::report_file& file,
+         const std::vector<report_summary>& reports, const picture& setup, const std::string& path,
+         std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (std::filesystem::equivalent(o.output, o.report_file, ec))
         return fail(err, "the picture file '" + o.output + "' is the report file itself");
@@ -45,6 +47,9 @@ int draw(const plot_options& o, tools::report_file& file, const picture& setup,
     if (gnuplot.empty())
         return fail(err,
                     "gnuplot is not installed (no gnuplot on PATH; Debian package gnuplot-nox)");
+    std::string error;
+    tools::output_file picture_file;
+    if (!picture_file.open(o.output, error)) return fail(err, error);
 
     // The reading pass: the chosen reports' rows go into thinned curves.
     picture p = setup;
@@ -60,8 +65,7 @@ int draw(const plot_options& o, tools::report_file& file, const picture& setup,
     sink.row = [&](long number, const std::vector<report_value>& row) {
         add_row(p, std::size_t(index_of[std::size_t(number)]), row);
     };
-    std::string error;
-    if (!tools::read_report_file(file, sink, error)) return fail(err, error);
+    if (!tools::read_report_file(file, reports, sink, error)) return fail(err, error);
     finish_picture(p);
     if (!p.any_frequency)
         return fail(err, o.report_file + ": the report of line " +
@@ -74,16 +78,17 @@ int draw(const plot_options& o, tools::report_file& file, const picture& setup,
         const std::string said = first_message(run.messages);
         return fail(err, why + (said.empty() ? "" : ": " + said));
     }
-    if (!tools::write_whole_file(o.output, run.picture, error)) return fail(err, error);
+    picture_file.write(run.picture);
+    if (!tools::finish_outputs({&picture_file}, out, "", error)) return fail(err, error);
     return 0;
 }
 
 // The reading pass of --csv: the header row, then each row of the chosen
 // reports as it is read, written out in pieces. A comparison names each
 // row's report in a first column.
-int write_csv(tools::report_file& file, const std::vector<long>& chosen,
-              const std::vector<report_header>& headers, bool comparison, std::ostream& out,
-              std::ostream& err) {
+int write_csv(tools::report_file& file, const std::vector<report_summary>& reports,
+              const std::vector<long>& chosen, const std::vector<report_header>& headers,
+              bool comparison, std::ostream& out, std::ostream& err) {
     constexpr std::size_t piece = 1 << 16;
     std::string csv =
         (comparison ? comparison_csv_header(headers) : csv_header(headers.front())) + "\n";
@@ -108,25 +113,26 @@ int write_csv(tools::report_file& file, const std::vector<long>& chosen,
         if (csv.size() >= piece) flush();
     };
     std::string error;
-    if (!tools::read_report_file(file, sink, error)) return fail(err, error);
+    if (!tools::read_report_file(file, reports, sink, error)) return fail(err, error);
     flush();
     if (written) written = bool(out.flush());
     if (!written) return fail(err, "cannot write to standard output");
     return 0;
 }
 
-// --compare: the reports named (all of them without a list), of one kind.
+// --compare: the reports named (all complete ones without a list), of one kind.
 int compare(const plot_options& o, tools::report_file& file,
             const std::vector<report_summary>& reports, const std::string& path, std::ostream& out,
             std::ostream& err) {
     std::vector<long> chosen = o.compared;
-    if (chosen.empty())
-        for (long k = 1; k <= long(reports.size()); ++k) chosen.push_back(k);
+    if (chosen.empty()) chosen = tools::complete_reports(reports);
+    // A file of one cut report: that report is named.
+    if (chosen.empty()) chosen.push_back(long(reports.size()));
     std::vector<std::pair<long, report_summary>> compared;
     std::vector<report_header> headers;
     for (const long k : chosen) {
-        if (k > long(reports.size()))
-            return fail(err, tools::no_such_report(file, reports.size(), k));
+        std::string error;
+        if (tools::choose_report(file, reports, k, error) == 0) return fail(err, error);
         compared.emplace_back(k, reports[std::size_t(k - 1)]);
         headers.push_back(compared.back().second.header);
         const report_header& first = headers.front();
@@ -137,8 +143,8 @@ int compare(const plot_options& o, tools::report_file& file,
                                  ", report " + std::to_string(k) + " " +
                                  kind_of_table(headers.back()));
     }
-    if (o.csv) return write_csv(file, chosen, headers, true, out, err);
-    return draw(o, file, comparison_picture(o.report_file, compared), path, err);
+    if (o.csv) return write_csv(file, reports, chosen, headers, true, out, err);
+    return draw(o, file, reports, comparison_picture(o.report_file, compared), path, out, err);
 }
 
 }  // namespace
@@ -158,15 +164,15 @@ int run_plot_tool(const std::vector<std::string>& args, std::ostream& out, std::
         return fail(err, error);
     }
     int status = 0;
+    long chosen = 0;
     if (o.compare) {
         status = compare(o, file, reports, path, out, err);
-    } else if (o.report > long(reports.size())) {
-        status = fail(err, tools::no_such_report(file, reports.size(), o.report));
+    } else if ((chosen = tools::choose_report(file, reports, o.report, error)) == 0) {
+        status = fail(err, error);
     } else {
-        const long chosen = o.report == 0 ? long(reports.size()) : o.report;
         const report_summary& report = reports[std::size_t(chosen - 1)];
-        status = o.csv ? write_csv(file, {chosen}, {report.header}, false, out, err)
-                       : draw(o, file, single_picture(chosen, report), path, err);
+        status = o.csv ? write_csv(file, reports, {chosen}, {report.header}, false, out, err)
+                       : draw(o, file, reports, single_picture(chosen, report), path, out, err);
     }
     tools::close_report_file(file);
     return status;

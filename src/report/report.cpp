@@ -19,16 +19,15 @@ bool hand_on(report_out& out, std::string_view lines) {
     return out.file == nullptr || storage_write(*out.file, lines);
 }
 
-// One layout to the console, then the same characters to the storage file.
-bool emit(report_out& out, std::span<const item> items) {
+// The layout's lines, rendered once for the console and the file.
+std::string_view rendered(report_out& out, layout items) {
     out.lines.clear();
-    render_layout(out.lines, items, false);
-    return hand_on(out, out.lines);
+    render_layout(out.lines, std::span<const item>(items.begin(), items.size()), false);
+    return out.lines;
 }
 
-bool emit(report_out& out, layout items) {
-    return emit(out, std::span<const item>(items.begin(), items.size()));
-}
+// One layout to the console, then the same characters to the storage file.
+bool emit(report_out& out, layout items) { return hand_on(out, rendered(out, items)); }
 
 template <const auto& Columns>
 bool emit_row(report_out& out, const std::array<float, Columns.size()>& values) {
@@ -123,9 +122,12 @@ bool report_row(report_out& out, const design_data& dd, const response_row& r) {
 bool report_end(report_out& out, const design_data& dd) {
     if (!emit(out, {x(rt::rule_indent), rep(rt::rule_length, '-')})) return false;
     if (dd.istore != 1) return true;
-    // Said stored means stored: the whole report goes to the file system
-    // before the program waits for the next answer.
-    return emit(out, {x(6), text(rt::stored_in), a(20, dd.fn)}) && storage_hand_on(*out.file);
+    // Said stored means stored: the storage line reaches the console only
+    // once the whole report, that line included, is complete in the file.
+    const std::string_view stored = rendered(out, {x(6), text(rt::stored_in), a(20, dd.fn)});
+    if (!storage_complete(*out.file, stored)) return false;
+    write_rendered(*out.con, stored);
+    return !out.con->failed;
 }
 
 }  // namespace brantover

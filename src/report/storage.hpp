@@ -1,13 +1,30 @@
 // The one storage connection of a run: the file that receives the stored
 // reports.
+//
+// Said stored means stored. A report's lines reach the file as they are
+// written, but the report counts as stored only when it is complete in the
+// file, its storage line included; only then may the console say so. A
+// report that is not completed (a full disk, a console that refuses output,
+// any failure that ends the run) is taken out again, so the file is left as
+// it was before that report began:
+// - the first report under a name goes to a new, unnamed file in the same
+//   folder, which takes the name (replacing an older file at once, with the
+//   older file's permissions) only when the report is complete; nothing
+//   named is left behind, whatever ends the run;
+// - later reports to the same file go at its end (its actual end, should
+//   another program have cut it meanwhile) and are cut off again when they
+//   fail.
+// While connected, the file and its name are the run's alone: another run
+// naming the same file is refused at its open.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <sys/types.h>
 
-#include "report/text_fields.hpp"
+#include "report/unique_fd.hpp"
 
 namespace brantover {
 
@@ -20,19 +37,42 @@ struct file_id {
 
 file_id identify(int fd);
 
+enum class storage_mode : std::uint8_t {
+    none,       // no file connected
+    unnamed,    // the first report goes to an unnamed file that takes the name when complete
+    appending,  // the file is in place; reports go at its end
+    in_place,   // a file that cannot be replaced (no unnamed file can be made beside it):
+                // written over from its start, cut after the first line group
+    device,     // not a plain file (a device, a pipe): lines go straight to it
+};
+
 struct storage_file {
-    int fd = -1;       // -1: no file connected
-    std::string name;  // as handed to the file system
-    file_id id;
-    bool read_only = false;  // an existing file that may only be read
-    bool emptied = false;    // old content after the first line group is cut
-    bool regular = false;    // a plain file, which can be cut
-    long long written = 0;   // bytes handed to the file system
-    std::string pending;     // lines not yet handed on
+    storage_mode mode = storage_mode::none;
+    unique_fd fd;           // where the lines go
+    std::string name;       // as handed to the file system
+    file_id id;             // the connected file; for an unnamed file, the file it becomes
+    unique_fd folder;       // the folder the name leads to, symbolic links followed
+    std::string leaf;       // the file's name within that folder
+    unique_fd replaced;     // the older file of that name, held until it is replaced
+    bool replaces = false;  // an older file of that name exists
+    mode_t replaced_mode = 0;
+    uid_t replaced_uid = 0;
+    gid_t replaced_gid = 0;
+    unique_fd name_lock;         // holds the name against other runs
+    bool read_only = false;      // an existing file that may only be read
+    bool emptied = false;        // in place or device: the first line group is out
+    bool in_report = false;      // a report has begun and is not yet complete
+    long long report_start = 0;  // where that report began in the file
+    std::string pending;         // lines not yet handed on
     // The first failure: the operation with the file, and the reason.
     bool failed = false;
     std::string failed_operation;
     std::string reason;
+
+    storage_file() = default;
+    storage_file(const storage_file&) = delete;
+    storage_file& operator=(const storage_file&) = delete;
+    ~storage_file();
 };
 
 // Connects the named file (relative names within `folder`, a directory
@@ -41,22 +81,20 @@ struct storage_file {
 // `held_open` is the defaults file, which can never become the storage file.
 bool storage_open(storage_file& sf, int folder, std::string_view name, const file_id& held_open);
 
-// Adds one rendered line group (a layout rendered once for the console and
-// the file). After the first group through a new
-// connection the file is cut there, so an old file keeps nothing of its old
-// content.
+// Adds one rendered line group of the report being stored.
 bool storage_write(storage_file& sf, std::string_view lines);
 
-// Hands every pending line to the file system now. Called when a report is
-// complete: from then on nothing of it waits in the program, so no later
-// failure or signal can take it back.
-bool storage_hand_on(storage_file& sf);
+// Adds the last lines of the report and completes it: every line is handed
+// to the file system and the first report under a name takes the name. Only
+// after it returns true may the console show these lines.
+bool storage_complete(storage_file& sf, std::string_view last_lines);
 
-// Cuts the file at what was written (the end of a run that stored).
-bool storage_end(storage_file& sf);
+// The end of a run that stored: every stored report is already complete in
+// the file, so nothing is left to do but to say whether storing failed.
+bool storage_end(const storage_file& sf);
 
-// Writes out every pending line and closes the file; no file is connected
-// afterwards.
+// Takes out a report that was not completed, closes the file and lets its
+// name go; no file is connected afterwards.
 bool storage_close(storage_file& sf);
 
 }  // namespace brantover

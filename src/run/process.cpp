@@ -26,6 +26,10 @@ void prepare_process() {
     // ends the run with its diagnostic and every stored report whole, not a
     // silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file grown to the user's file size limit is a refused write
+    // (the report is taken out of the file and the run ends with its
+    // diagnostic), not a death in the middle of a report.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace brantover

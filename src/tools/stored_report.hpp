@@ -62,11 +62,13 @@ struct report_header {
 struct stored_report {
     report_header header;
     std::vector<std::vector<report_value>> rows;
+    bool complete = true;  // false for a cut last report (see report_reader.hpp)
 };
 
 struct read_error {
     long line = 0;  // line the fault was found on, counted from 1; 0 for the whole file
     std::string message;
+    bool changed = false;  // a second pass found other reports than the first
 };
 
 // Reads a right-aligned Fw.d field as printed by the report. Empty when the

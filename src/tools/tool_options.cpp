@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "tools/inert_text.hpp"
@@ -25,14 +26,37 @@ std::string tool_version(std::string_view tool) {
     return std::string(tool) + " " + BRANTOVER_VERSION;
 }
 
-long parse_report_number(std::string_view text, std::string& error) {
+std::optional<long> decimal_whole(std::string_view text) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     long n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc{} || end != text.data() + text.size() || n < 1) {
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+std::optional<double> decimal_real(std::string_view text) {
+    // Digits, a point, an exponent and signs only: from_chars alone would
+    // also take "inf" and "nan".
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos ||
+        text.starts_with('+'))
+        return std::nullopt;
+    double v = 0.0;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+long parse_report_number(std::string_view text, std::string& error) {
+    const std::optional<long> n = decimal_whole(text);
+    if (!n || *n < 1) {
         error = "needs a report number of 1 or more, not '" + std::string(text) + "'";
         return 0;
     }
-    return n;
+    return *n;
 }
 
 CLI::Option* add_report_option(CLI::App& app, const std::string& name, long& report,

@@ -22,6 +22,14 @@ std::string tool_version(std::string_view tool);
 // -h/--help and --version flags and the one-line failure message.
 void prepare_tool_app(CLI::App& app);
 
+// Numbers on a command line are read in decimal only: "010" is ten (never
+// eight, as C would read it), and "0x0a", "1e1" or "+5" are no whole numbers.
+// Empty when the text is no such number.
+std::optional<long> decimal_whole(std::string_view text);
+// A finite real number in decimal ("2400", "2.4e3", "-0.5"); no hexadecimal,
+// no "inf" or "nan".
+std::optional<double> decimal_real(std::string_view text);
+
 // Reads the whole number of a report in a file, 1 or more, e.g. "--report K":
 // "--report: needs a report number of 1 or more, not 'two'" otherwise.
 long parse_report_number(std::string_view text, std::string& error);

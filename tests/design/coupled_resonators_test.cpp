@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <vector>
 
 #include "design/coupled_resonators.hpp"
@@ -103,6 +104,22 @@ TEST(CoupledResonators, ReversedChainSwapsThePorts) {
         EXPECT_LT(std::abs(s.s22 - t.s11), 1e-13);
         EXPECT_LT(std::abs(s.s21 - t.s21), 1e-13);
     }
+}
+
+// Far beyond any filter (a resonator tuned to almost nothing, a coupling of
+// 2^60) the chain has no response, and the minors are not scaled for ever;
+// a chain longer than the largest filter is refused.
+TEST(CoupledResonators, ChainBeyondAnyFilter) {
+    resonator_chain c = detuned_chain(0.0);
+    c.f[2] = 1e-300;
+    EXPECT_TRUE(std::isnan(chain_response(c, 1000.0).s21.real()));
+    c = detuned_chain(0.0);
+    c.coupling_squared[1] = 0x1p60;
+    EXPECT_TRUE(std::isnan(chain_response(c, 1000.0).s11.real()));
+    c = detuned_chain(0.0);
+    c.f.assign(21, 1000.0);
+    c.coupling_squared.assign(20, 1.0);
+    EXPECT_THROW(chain_response(c, 1000.0), std::invalid_argument);
 }
 
 }  // namespace

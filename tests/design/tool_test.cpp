@@ -7,55 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "design/design_tool.hpp"
-#include "tools/report_fixture.hpp"
+#include "design/design_fixture.hpp"
+#include "tools/small_reports.hpp"
 
-namespace brantover::design {
+namespace brantover::design::testing {
 namespace {
-
-using tools::testing::answers;
-using tools::testing::filter_answers;
-using tools::testing::lines_of;
-using tools::testing::read_file;
-using tools::testing::write_file;
-
-struct tool_result {
-    int status = -1;
-    std::string out, err;
-};
-
-// Numbers of a whitespace-separated line, or nothing when a word is none.
-std::vector<double> numbers_of(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<double> v;
-    for (std::string word; in >> word;) {
-        char* end = nullptr;
-        v.push_back(std::strtod(word.c_str(), &end));
-        if (*end != '\0') return {};
-    }
-    return v;
-}
-
-// The data lines of a Touchstone text after its option line, each checked
-// to hold 9 numbers; the comment lines before it are checked to begin with '!'.
-std::vector<std::vector<double>> touchstone_rows(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    bool options_seen = false;
-    for (const std::string& line : lines_of(text)) {
-        if (!options_seen) {
-            if (line == "# MHZ S DB R 50") {
-                options_seen = true;
-            } else {
-                EXPECT_EQ(line.substr(0, 1), "!") << line;
-            }
-            continue;
-        }
-        rows.push_back(numbers_of(line));
-        EXPECT_EQ(rows.back().size(), 9u) << line;
-    }
-    EXPECT_TRUE(options_seen);
-    return rows;
-}
 
 // The CSV without the rows only a report has.
 std::string without_analysis(const std::string& csv) {
@@ -64,46 +20,6 @@ std::string without_analysis(const std::string& csv) {
         if (line.rfind("analysis_loss_at_fo", 0) != 0) s += line + "\n";
     return s;
 }
-
-// The answers of one stored filter; "" takes the example's default.
-filter_answers filter_of(const char* design, const char* response, const char* n,
-                         const char* f0 = "", const char* bw = "", const char* qu = "") {
-    filter_answers a;
-    a.design = design;
-    a.response = response;
-    a.n = n;
-    a.f0 = f0;
-    a.bw = bw;
-    a.qu = qu;
-    a.file = "r.txt";
-    return a;
-}
-
-struct design_tool : tools::testing::report_folder {
-    tool_result run(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        tool_result r;
-        r.status = run_design_tool(args, out, err);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
-    }
-
-    // The example's report (Chebyshev 0.05 dB, n 5, 1000/50 MHz, Q 1000,
-    // 900 to 1100 MHz by 5) stored as filter.txt.
-    std::string example() {
-        store(answers(filter_answers{}), "filter.txt");
-        return at("filter.txt");
-    }
-
-    void expect_failure(const tool_result& r, const std::string& part) {
-        EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
-        EXPECT_EQ(r.err.rfind("brantover-design: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
-    }
-};
 
 // A stored report and the same filter named on the command line give the
 // same design data.
@@ -210,12 +126,6 @@ TEST_F(design_tool, Errors) {
         {{report, "--frobnicate"}, "frobnicate"},
         {{"--response", "elliptic", "--n", "3", "--f0", "1000", "--bw", "50"},
          "elliptic not in {chebyshev,butterworth,bessel,linear-phase}"},
-        {{"--response", "bessel", "--n", "11", "--f0", "1000", "--bw", "50"}, "1 to 10"},
-        {{"--response", "butterworth", "--n", "21", "--f0", "1000", "--bw", "50"}, "1 to 20"},
-        {{"--response", "chebyshev", "--n", "3", "--f0", "1000", "--bw", "50", "--ripple", "0"},
-         "ripple must be above 0"},
-        {{"--response", "butterworth", "--n", "3", "--f0", "100", "--bw", "100"}, "below Fo"},
-        {with({"--qu", "-5"}), "--qu must be above 0"},
         {{"--response", "butterworth", "--n", "3", "--f0", "1000"}, "needs --bw"},
         {with({"--touchstone", at("x.s2p"), "--start", "900"}), "go together"},
         {with({"--touchstone", at("x.s2p"), "--design", "both"}), "holds one circuit"},
@@ -230,6 +140,35 @@ TEST_F(design_tool, Errors) {
     }
     EXPECT_FALSE(std::filesystem::exists(at("x.s2p")));
     EXPECT_EQ(read_file(report).find("Fo   =  1000.000"), fo);  // the report is untouched
+}
+
+// Rows whose frequency is unknown (asterisks) are left out of the
+// Touchstone file and counted in a comment after its data.
+TEST_F(design_tool, RowsWithoutAFrequencyAreLeftOutAndCounted) {
+    write_file(at("small.txt"), tools::testing::small_bandpass);
+    ASSERT_EQ(run({at("small.txt"), "--touchstone", at("s.s2p")}).status, 0);
+    const auto lines = lines_of(read_file(at("s.s2p")));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.back(),
+              "! 1 row of the report left out: frequency shown as asterisks or not above the row "
+              "before");
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("1005 ")) << lines[lines.size() - 2];
+    EXPECT_TRUE(lines[lines.size() - 4].starts_with("995 ")) << lines[lines.size() - 4];
+}
+
+// A run killed while it stored a second report: the first is designed from,
+// the cut one named when chosen.
+TEST_F(design_tool, AFileWhoseLastReportIsCut) {
+    const std::string whole = read_file(example());
+    write_file(at("cut.txt"), whole + whole.substr(0, whole.find("  1000.00")));
+    const tool_result first = run({at("cut.txt"), "--report", "1", "--csv"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, run({example(), "--csv"}).out);
+    expect_failure(run({at("cut.txt"), "--touchstone", at("x.s2p")}),
+                   at("cut.txt") +
+                       ": report 2 (line 65) is incomplete: the file ends inside it; report 1 is "
+                       "complete");
+    EXPECT_FALSE(std::filesystem::exists(at("x.s2p")));
 }
 
 // A failing run leaves an earlier Touchstone file as it was.
@@ -285,4 +224,4 @@ TEST_F(design_tool, ExecutableFailsWithStatusTwo) {
 }
 
 }  // namespace
-}  // namespace brantover::design
+}  // namespace brantover::design::testing

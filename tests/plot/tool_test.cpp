@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include "plot/gnuplot_pipe.hpp"
@@ -196,6 +197,58 @@ TEST_F(PlotTool, APictureThatCannotBeWrittenLeavesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(at("locked")));
 }
 
+// A run of brantover killed while it stored a third report: the first two
+// are served, the cut one is named when chosen.
+TEST_F(PlotTool, AFileWhoseLastReportIsCut) {
+    const std::string cut = small_bandpass.substr(0, small_bandpass.find("  1005.00") + 20);
+    write_file(at("cut.txt"), small_bandpass + small_bandpass + cut);
+    const tool_result first = tool({"--csv", at("cut.txt"), "--report", "2"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, csv_of(small_bandpass));
+    const std::string incomplete = at("cut.txt") +
+                                   ": report 3 (line 53) is incomplete: the file ends inside it; "
+                                   "reports 1 and 2 are complete";
+    expect_one_line_failure(tool({"--csv", at("cut.txt")}), incomplete);
+    expect_one_line_failure(tool({"--csv", at("cut.txt"), "--report", "3"}), incomplete);
+    expect_one_line_failure(tool({"--csv", at("cut.txt"), "--compare", "1,3"}), incomplete);
+    expect_one_line_failure(tool({at("cut.txt"), "-o", at("out.svg")}), incomplete);
+    // All reports compared: the complete ones.
+    const tool_result all = tool({"--csv", at("cut.txt"), "--compare"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 2 * 4);
+    EXPECT_TRUE(all.out.ends_with("\n2,,0.0118,-0.50,Inf,-100.00,2.500,\n")) << all.out;
+    EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+}
+
+// Names that are no regular files: a device as the report (it would never
+// end) is refused at once, and a device as the picture stays a device.
+TEST_F(PlotTool, DevicesAreNeitherReadNorReplaced) {
+    expect_one_line_failure(
+        tool({"--csv", "/dev/zero"}),
+        "cannot read '/dev/zero': it is a character device, not a regular file");
+    expect_one_line_failure(
+        tool({"/dev/urandom"}),
+        "cannot read '/dev/urandom': it is a character device, not a regular file");
+    write_file(at("small.txt"), small_bandpass);
+    const std::string drawing = fake_gnuplot(at("drawing"), "cat >/dev/null\necho '<svg/>'\n");
+    if (::mknod(at("devfull.svg").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        expect_one_line_failure(tool({at("small.txt"), "-o", at("devfull.svg")}, drawing),
+                                "cannot write '" + at("devfull.svg") +
+                                    "': it is a character device, not a regular file");
+        struct stat st {};
+        ASSERT_EQ(::stat(at("devfull.svg").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    // A picture replacing a private one stays private.
+    write_file(at("p.svg"), "old");
+    ASSERT_EQ(::chmod(at("p.svg").c_str(), 0600), 0);
+    ASSERT_EQ(tool({at("small.txt"), "-o", at("p.svg")}, drawing).status, 0);
+    EXPECT_EQ(read_file(at("p.svg")), "<svg/>\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(at("p.svg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(PlotTool, TheExecutable) {
     write_file(at("small.txt"), small_bandpass + small_both);
     const tool_result csv = run_executable(dir, "--csv small.txt --report 1");
@@ -208,6 +261,17 @@ TEST_F(PlotTool, TheExecutable) {
 
     const tool_result bad = run_executable(dir, "small.txt --report 3");
     expect_one_line_failure(bad, "small.txt holds 2 reports; there is no report 3");
+
+    // A standard output that refuses the CSV, full or closed: status 2.
+    for (const char* to : {">/dev/full", ">&-"}) {
+        const std::string command = "cd '" + dir.string() + "' && '" + BRANTOVER_PLOT_EXE +
+                                    "' --csv small.txt " + to + " 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << to;
+        EXPECT_EQ(read_file(dir / "stderr.txt"),
+                  "brantover-plot: cannot write to standard output\n")
+            << to;
+    }
 }
 
 }  // namespace

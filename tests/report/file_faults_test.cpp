@@ -45,12 +45,12 @@ TEST(FileFaults, AConnectedFileThatCannotBeClosedWhenAnotherIsNamed) {
     storage_file sf;
     ASSERT_TRUE(storage_open(sf, folder, "A", {}));
     ASSERT_TRUE(storage_write(sf, "\r\n      header\r\n"));
-    ::close(sf.fd);  // a descriptor closed behind the program's back stands in
+    ::close(sf.fd.get());  // a descriptor closed behind the program's back stands in
     EXPECT_FALSE(storage_open(sf, folder, "B", {}));
     EXPECT_TRUE(sf.failed);
     EXPECT_EQ(sf.failed_operation, "cannot open storage file 'B'");
     EXPECT_EQ(sf.reason, "Error closing file in OPEN statement");
-    EXPECT_EQ(sf.fd, -1);
+    EXPECT_FALSE(sf.fd);
     EXPECT_FALSE(std::filesystem::exists(templ + "/B"));
 
     ::close(folder);

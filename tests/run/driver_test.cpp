@@ -120,8 +120,8 @@ TEST_F(DriverTest, AConsoleThatRefusesOutputStopsTheSweep) {
     program_io io{in, out, err, test_clock, dir.string()};
     EXPECT_EQ(run_program(io), 2);
     EXPECT_TRUE(err.str().starts_with("brantover: cannot write to standard output\r\n")) << err.str();
-    // The file holds what the console took, and not the whole sweep.
-    EXPECT_LT(std::filesystem::file_size(dir / "filter.txt"), 400000u);
+    // The report was never completed, so it was never stored.
+    EXPECT_FALSE(std::filesystem::exists(dir / "filter.txt"));
 }
 
 TEST_F(DriverTest, TheDefaultsFileIsReadOnceAtTheStart) {

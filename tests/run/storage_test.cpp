@@ -52,6 +52,25 @@ TEST_F(StorageTest, LongerOldContentIsReplaced) {
     EXPECT_TRUE(stored.ends_with("old.txt             \r\n"));
 }
 
+TEST_F(StorageTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
+    write_file(dir / "kept.txt", "older\r\n");
+    chmod((dir / "kept.txt").c_str(), 0640);
+    write_file(dir / "target.txt", "older\r\n");
+    std::filesystem::create_symlink("target.txt", dir / "link.txt");
+    ASSERT_EQ(
+        play(filter + pass("900", "kept.txt") + "1\n" + pass("910", "link.txt") + "3\n").status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "kept.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(file("kept.txt").find(row_of_900), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_NE(file("target.txt").find(row_of_910), std::string::npos);
+    // Nothing else was left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              4);
+}
+
 TEST_F(StorageTest, TheSameNameAgainAppendsHoweverItIsWritten) {
     // A re-run, then a new filter, each storing to the same file.
     const run_result r = play(filter + pass("900", "same.txt") + "1\n" + pass("910", "./same.txt") +

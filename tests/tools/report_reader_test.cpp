@@ -333,8 +333,12 @@ TEST(DamagedReports, NameTheLineOfTheFault) {
         {"an empty line inside the table", [](auto& l) { l.insert(l.begin() + 21, ""); }, 22,
          "malformed table row"},
         {"a tab for blanks", [](auto& l) { l[19][0] = '\t'; }, 20, "malformed table row"},
-        {"a file cut inside the table", [](auto& l) { l.resize(22); }, 22,
-         "ends inside the report that begins on line 3"},
+        {"a row cut short, with its line end",
+         [](auto& l) {
+             l[21].resize(20);
+             l.resize(22);
+         },
+         22, "malformed table row"},
         {"Fo not a number", [](auto& l) { l[10].replace(26, 4, "1e03"); }, 11,
          "malformed report header"},
         {"no BW line", [](auto& l) { l.erase(l.begin() + 12); }, 18,

@@ -102,7 +102,7 @@ TEST_F(Streaming, TwoPassesOverOneOpenFile) {
     EXPECT_EQ(reports[1].header.poles.value, 3.0);
     // The second pass reads from the start again.
     recording second;
-    ASSERT_TRUE(read_report_file(file, second.sink(), error)) << error;
+    ASSERT_TRUE(read_report_file(file, reports, second.sink(), error)) << error;
     EXPECT_EQ(second.calls.size(), 10u);
     close_report_file(file);
     EXPECT_EQ(file.fd, -1);
@@ -113,8 +113,8 @@ TEST_F(Streaming, FilesThatCannotBeReadOrHoldAFault) {
     std::filesystem::create_directory(at("folder"));
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
     auto lines = lines_of(small_bandpass);
-    lines.resize(22);
-    write_file(at("cut.txt"), join_lines(lines, "\r\n"));
+    lines[21][36] = 'x';
+    write_file(at("damaged.txt"), join_lines(lines, "\r\n"));
     write_file(at("none.txt"), "no report here\r\n");
 
     struct fault {
@@ -125,8 +125,15 @@ TEST_F(Streaming, FilesThatCannotBeReadOrHoldAFault) {
         {at("missing.txt"), false,
          "cannot open '" + at("missing.txt") + "': No such file or directory"},
         {at("folder"), false, "cannot read '" + at("folder") + "': it is a directory"},
-        {at("cut.txt"), true,
-         at("cut.txt") + ":22: the file ends inside the report that begins on line 3"},
+        // Devices and pipes are refused at once: /dev/zero would never end,
+        // and a pipe cannot be read twice.
+        {"/dev/zero", false,
+         "cannot read '/dev/zero': it is a character device, not a regular file"},
+        {"/dev/null", false,
+         "cannot read '/dev/null': it is a character device, not a regular file"},
+        {at("fifo"), false,
+         "cannot read '" + at("fifo") + "': it is a named pipe, not a regular file"},
+        {at("damaged.txt"), true, at("damaged.txt") + ":22: malformed table row"},
         {at("none.txt"), true, at("none.txt") + ": no report in the file"},
     };
     for (const auto& f : faults) {
@@ -141,12 +148,6 @@ TEST_F(Streaming, FilesThatCannotBeReadOrHoldAFault) {
         EXPECT_TRUE(error.starts_with(f.says)) << error;
         close_report_file(file);
     }
-    // A pipe cannot be read twice; one that nobody writes to is refused at
-    // once instead of waiting for a writer.
-    report_file file;
-    std::string error;
-    EXPECT_FALSE(open_report_file(at("fifo"), file, error));
-    EXPECT_NE(error.find("not a file that can be read twice"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -70,5 +70,27 @@ TEST(ToolOptions, ErrorsAreOneInertLine) {
     EXPECT_EQ(usage.str(), "brantover-test: no list (see brantover-test --help)\n");
 }
 
+// Numbers on a command line are decimal, whatever C would make of them.
+TEST(ToolOptions, NumbersAreDecimal) {
+    struct whole {
+        const char* text;
+        std::optional<long> value;
+    } const wholes[] = {
+        {"10", 10},   {"010", 10}, {"09", 9},   {"-3", -3},
+        {"0x0a", {}}, {"+5", {}},  {"1e1", {}}, {"5.0", {}},
+        {" 5", {}},   {"", {}},    {"-", {}},   {"99999999999999999999", {}},
+    };
+    for (const whole& w : wholes) EXPECT_EQ(decimal_whole(w.text), w.value) << w.text;
+    struct real {
+        const char* text;
+        std::optional<double> value;
+    } const reals[] = {
+        {"2400", 2400.0}, {"010", 10.0}, {"2.4e3", 2400.0}, {"-0.5", -0.5}, {".5", 0.5},
+        {"0x10", {}},     {"inf", {}},   {"nan", {}},       {"1e400", {}},  {"+1", {}},
+        {"1,5", {}},      {"", {}},      {"1e", {}},
+    };
+    for (const real& r : reals) EXPECT_EQ(decimal_real(r.text), r.value) << r.text;
+}
+
 }  // namespace
 }  // namespace brantover::tools

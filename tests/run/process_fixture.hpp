@@ -1,0 +1,203 @@
+// The built program as a process, started by the tests: with its answers in
+// a file or in conversation through pipes, as an unprivileged user where
+// permissions must count, and with every signal at its default disposition.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include "program_fixture.hpp"
+
+extern char** environ;
+
+namespace brantover::testing {
+
+struct process_result {
+    int status = -1;
+    std::string out, err;
+};
+
+struct ProcessTest : work_folder {
+    // Runs the program in the work folder with `input` as standard input;
+    // `unprivileged` drops root, for whom no file is read-only.
+    process_result run(const std::string& input, bool unprivileged = false,
+                       const char* stdout_path = nullptr) {
+        const char* exe = BRANTOVER_EXE;
+        write_file(dir / ".stdin", input);
+        std::vector<std::string> args;
+        if (unprivileged && geteuid() == 0)
+            args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        args.insert(args.end(), {exe, "arguments", "--are-ignored"});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const std::string in = (dir / ".stdin").string(), out = (dir / ".stdout").string(),
+                          err = (dir / ".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_path ? stdout_path : out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0666);
+        // The program takes its working folder from where it is started.
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        std::filesystem::current_path(before);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << argv[0];
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        process_result r;
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        r.out = stdout_path ? "" : file(".stdout");
+        r.err = file(".stderr");
+        return r;
+    }
+
+    // Lets the unprivileged user into the folder.
+    void open_to_all() { chmod(dir.c_str(), 0777); }
+
+    // Starts the program in the work folder with the standard descriptors
+    // the actions give it, and with every signal at its default disposition,
+    // so that what the program does about a signal is its own doing.
+    pid_t start(posix_spawn_file_actions_t& actions) {
+        char* argv[] = {const_cast<char*>(BRANTOVER_EXE), nullptr};
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv, environ), 0);
+        std::filesystem::current_path(before);
+        posix_spawnattr_destroy(&attr);
+        return pid;
+    }
+
+    // The wait status of a started program.
+    static int finish(pid_t pid) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        return wstatus;
+    }
+
+    // The program in conversation with the test: its standard input and
+    // output are pipes whose other ends the test holds, its standard error
+    // goes to the file .stderr.
+    struct conversation {
+        pid_t pid = -1;
+        int to = -1;    // the program's standard input
+        int from = -1;  // the program's standard output
+    };
+
+    conversation start_conversation() {
+        int in[2], out[2];
+        EXPECT_EQ(pipe(in), 0);
+        EXPECT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        const std::string err = (dir / ".stderr").string();
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0666);
+        for (const int fd : {in[0], in[1], out[0], out[1]})
+            posix_spawn_file_actions_addclose(&actions, fd);
+        conversation c;
+        c.pid = start(actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        c.to = in[1];
+        c.from = out[0];
+        return c;
+    }
+};
+
+inline std::size_t count(const std::string& s, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = s.find(piece); at != std::string::npos; at = s.find(piece, at + 1)) ++n;
+    return n;
+}
+
+// Reads from `fd` until what was read ends with the `times`-th `tail` (a
+// prompt the program waits at); false at the end of the output or when
+// nothing has come for a long while (the program hangs).
+inline bool read_until(int fd, std::string& got, const std::string& tail, std::size_t times = 1) {
+    while (!got.ends_with(tail) || count(got, tail) < times) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        got.append(buf, std::size_t(n));
+    }
+    return true;
+}
+
+// Reads from `fd` until `text` has come `times` times, wherever it stands in
+// what was read (the program goes on writing after it).
+inline bool read_past(int fd, std::string& got, const std::string& text, std::size_t times = 1) {
+    while (count(got, text) < times) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        got.append(buf, std::size_t(n));
+    }
+    return true;
+}
+
+// Everything the program writes to `fd` until it closes it; empty when
+// nothing comes for a long while (the program hangs).
+inline std::string read_to_end(int fd) {
+    std::string got;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) return {};
+        char buf[65536];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return got;
+        got.append(buf, std::size_t(n));
+    }
+}
+
+// Writes all of `text` to `fd`.
+inline void put(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ASSERT_GT(n, 0);
+        done += std::size_t(n);
+    }
+}
+
+// Every question of a filter and an analysis pass on its defaults, the
+// report stored under `name`.
+inline std::string stored_pass(const char* name) {
+    return lines({"", "", "", "", "", "", "", "", "", "", "", "", "1", name});
+}
+
+inline const std::string defaults_run = lines({"", "", "", "", "", "", "", "", "", "", "", "", ""});
+
+}  // namespace brantover::testing

@@ -17,8 +17,9 @@ using steps::keep_in_range;
 using steps::product;
 using steps::quotient;
 
-// Room for the largest filter, so that a frequency needs no allocation.
-constexpr std::size_t most = 22;
+// Room for the largest filter, indexed from 1, so that a frequency needs
+// no allocation.
+constexpr std::size_t most = most_resonators + 2;
 
 // The minors are kept in range on the bound below: every entry of A, and
 // every squared coupling, within 2^54. Far beyond any filter, where a
@@ -61,8 +62,8 @@ void fill_columns(int n, const std::array<cplx, most>& d, const std::array<doubl
 
 s_params chain_response(const resonator_chain& c, double freq, const chain_columns* columns) {
     const int n = int(c.f.size());
-    if (n < 1 || std::size_t(n) + 2 > most || c.coupling_squared.size() + 1 != c.f.size())
-        throw std::invalid_argument("a chain of 1 to 20 resonators, each but the last coupled on");
+    if (n < 1 || c.coupling_squared.size() + 1 != c.f.size())
+        throw std::invalid_argument("a chain of resonators, each but the last coupled to the next");
     const double q_in = 1.0 / (c.in.termination * c.in.resonator);
     const double q_out = 1.0 / (c.out.resonator * c.out.termination);
 

@@ -6,6 +6,7 @@
 // these.
 #pragma once
 
+#include <boost/container/static_vector.hpp>
 #include <complex>
 #include <span>
 #include <vector>
@@ -24,13 +25,19 @@ struct port_coupling {
     double resonator = 0.0;    // g1 or gn
 };
 
+// Values of each resonator or coupling, for up to the largest filter's 20
+// resonators, held without allocation: a Touchstone file builds the
+// designed chain at every frequency.
+constexpr std::size_t most_resonators = 20;
+using per_resonator = boost::container::static_vector<double, most_resonators>;
+
 struct resonator_chain {
-    double f0 = 0.0;                       // MHz: the centre of the bandpass variable
-    double fbw = 0.0;                      // BW / Fo: the normalization
-    std::vector<double> f;                 // [i-1]: resonant frequency of resonator i, MHz
-    std::vector<double> coupling_squared;  // [i-1]: m(i,i+1)^2 = (k(i,i+1) / FBW)^2
-    port_coupling in, out;                 // at resonators 1 and n
-    double loss = 0.0;                     // 1 / Qu; 0 for lossless resonators
+    double f0 = 0.0;                 // MHz: the centre of the bandpass variable
+    double fbw = 0.0;                // BW / Fo: the normalization
+    per_resonator f;                 // [i-1]: resonant frequency of resonator i, MHz
+    per_resonator coupling_squared;  // [i-1]: m(i,i+1)^2 = (k(i,i+1) / FBW)^2
+    port_coupling in, out;           // at resonators 1 and n
+    double loss = 0.0;               // 1 / Qu; 0 for lossless resonators
 };
 
 // The columns of the inverse of the chain's matrix A that the response is
@@ -46,8 +53,8 @@ resonator_chain designed_chain(const filter_spec& f, const std::vector<double>& 
 
 // S-parameters of the chain at freq MHz, both ports 50 ohm; with `columns`
 // also the two columns of the inverse. Not-a-number where an entry of A or
-// a squared coupling is beyond 2^54, as no filter's is; a chain of more
-// than 20 resonators, or without a coupling between each two, is refused
+// a squared coupling is beyond 2^54, as no filter's is; a chain without
+// resonators, or without a coupling between each two, is refused
 // (std::invalid_argument).
 s_params chain_response(const resonator_chain& c, double freq,
                         const chain_columns* columns = nullptr);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "design/coupled_resonators.hpp"
+
 namespace brantover::fit {
 
 namespace {
@@ -34,7 +36,8 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
                   const fit_options& options) {
     if (f.design == design::filter_design::bandstop)
         throw fit_error("the fit is of a coupled-resonator bandpass design, not a bandstop one");
-    if (f.n < 1 || !(f.f0 > 0.0) || !std::isfinite(f.f0) || !(f.bw > 0.0) || !(f.bw < 2.0 * f.f0) ||
+    if (f.n < 1 || std::size_t(f.n) > design::most_resonators || !(f.f0 > 0.0) ||
+        !std::isfinite(f.f0) || !(f.bw > 0.0) || !(f.bw < 2.0 * f.f0) ||
         g.size() != std::size_t(f.n) + 2)
         throw fit_error("the design is not a bandpass filter the fit can model");
     const tolerances& t = options.tolerance;

@@ -108,7 +108,7 @@ TEST(CoupledResonators, ReversedChainSwapsThePorts) {
 
 // Far beyond any filter (a resonator tuned to almost nothing, a coupling of
 // 2^60) the chain has no response, and the minors are not scaled for ever;
-// a chain longer than the largest filter is refused.
+// a chain whose couplings do not join its resonators is refused.
 TEST(CoupledResonators, ChainBeyondAnyFilter) {
     resonator_chain c = detuned_chain(0.0);
     c.f[2] = 1e-300;
@@ -117,8 +117,7 @@ TEST(CoupledResonators, ChainBeyondAnyFilter) {
     c.coupling_squared[1] = 0x1p60;
     EXPECT_TRUE(std::isnan(chain_response(c, 1000.0).s11.real()));
     c = detuned_chain(0.0);
-    c.f.assign(21, 1000.0);
-    c.coupling_squared.assign(20, 1.0);
+    c.coupling_squared.pop_back();
     EXPECT_THROW(chain_response(c, 1000.0), std::invalid_argument);
 }
 

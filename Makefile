@@ -11,7 +11,8 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = number_field defaults_file program stored_reports touchstone option_numbers
+FUZZ_TARGETS = number_field defaults_file program stored_reports touchstone option_numbers \
+               fit_measurement
 
 WARNINGS_BUILD ?= build-warnings
 
@@ -55,6 +56,7 @@ warnings:
 
 bench: build
 	$(BUILD)/bench/brantover_bench
+	[ ! -x $(BUILD)/bench/brantover_fit_bench ] || $(BUILD)/bench/brantover_fit_bench
 
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang). `make fuzz` runs each for FUZZ_SECONDS, from the regression

@@ -1,0 +1,120 @@
+// Checks of the design and the measurement before any fitting.
+#include "fit/band.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "design/coupled_resonators.hpp"
+
+namespace brantover::fit {
+
+namespace {
+
+std::string mhz(double hz) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g MHz", hz * 1e-6);
+    return text;
+}
+
+bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// Below this no frequency of the band passes: not a filter to tune.
+constexpr double passband_db = -20.0;
+
+// A passive filter reflects and passes at most what it is given; a
+// measurement gone far beyond that is not of one.
+constexpr double largest_s = 10.0;
+
+// The fit's work and memory grow with the points; more than these say
+// nothing more about 2n + 4 unknowns, and a denser measurement is thinned.
+constexpr std::size_t most_points = 2001;
+
+}  // namespace
+
+band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
+                  const fit_options& options) {
+    if (f.design == design::filter_design::bandstop)
+        throw fit_error("the fit is of a coupled-resonator bandpass design, not a bandstop one");
+    if (f.n < 1 || std::size_t(f.n) > design::most_resonators || !(f.f0 > 0.0) ||
+        !std::isfinite(f.f0) || !(f.bw > 0.0) || !(f.bw < 2.0 * f.f0) ||
+        g.size() != std::size_t(f.n) + 2)
+        throw fit_error("the design is not a bandpass filter the fit can model");
+    const tolerances& t = options.tolerance;
+    if (!(options.longest_line_mm >= 0.0) || !std::isfinite(options.longest_line_mm) ||
+        options.max_iterations < 1 || !std::isfinite(options.acceptable_rms_db) ||
+        !(t.resonator_pct_bw >= 0.0) || !(t.coupling_pct >= 0.0) || !(t.qe_pct >= 0.0))
+        throw fit_error("the fit's options are out of range");
+    const std::size_t count = m.freq.size();
+    if (m.s11.size() != count || m.s21.size() != count || m.s12.size() != count ||
+        m.s22.size() != count)
+        throw fit_error("the measurement does not hold four S-parameters at every frequency");
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(m.freq[i]) || !(m.freq[i] > 0.0))
+            throw fit_error("measured frequency " + std::to_string(i + 1) + " is not positive");
+        if (i > 0 && !(m.freq[i] > m.freq[i - 1]))
+            throw fit_error("measured frequency " + std::to_string(i + 1) +
+                            " does not follow the one before it");
+        if (!finite(m.s11[i]) || !finite(m.s21[i]) || !finite(m.s12[i]) || !finite(m.s22[i]))
+            throw fit_error("the S-parameters at " + mhz(m.freq[i]) + " are not numbers");
+        for (const auto s : {m.s11[i], m.s21[i], m.s12[i], m.s22[i]})
+            if (std::abs(s) > largest_s)
+                throw fit_error("the S-parameters at " + mhz(m.freq[i]) +
+                                " are not those of a passive filter: |S| is above 10");
+    }
+
+    band_data b;
+    const bool given = options.band_low_hz != 0.0 || options.band_high_hz != 0.0;
+    b.low_hz = given ? options.band_low_hz : (f.f0 - 1.5 * f.bw) * 1e6;
+    b.high_hz = given ? options.band_high_hz : (f.f0 + 1.5 * f.bw) * 1e6;
+    if (!(b.low_hz > 0.0) || !(b.high_hz > b.low_hz) || !std::isfinite(b.high_hz))
+        throw fit_error("the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
+                        " is not a band of positive frequencies");
+    // A grid that ends on the band's edges may miss them by a rounding.
+    const double slack = 1e-9 * b.high_hz;
+    if (count == 0 || m.freq.front() > b.low_hz + slack || m.freq.back() < b.high_hz - slack)
+        throw fit_error(count == 0 ? std::string("the measurement holds no frequencies")
+                                   : "the measurement covers " + mhz(m.freq.front()) + " to " +
+                                         mhz(m.freq.back()) + ", not the band " + mhz(b.low_hz) +
+                                         " to " + mhz(b.high_hz));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m.freq[i] < b.low_hz - slack || m.freq[i] > b.high_hz + slack) continue;
+        b.freq_hz.push_back(m.freq[i]);
+        b.freq_mhz.push_back(m.freq[i] * 1e-6);
+        b.s11.push_back(m.s11[i]);
+        b.s21.push_back(m.s21[i]);
+        b.s12.push_back(m.s12[i]);
+        b.s22.push_back(m.s22[i]);
+    }
+    // n reflection zeros across the passband want a few points each.
+    const std::size_t needed = 8 * std::size_t(f.n);
+    if (b.size() < needed)
+        throw fit_error("the band holds " + std::to_string(b.size()) +
+                        " measured frequencies; a fit of " + std::to_string(f.n) +
+                        " resonators needs at least " + std::to_string(needed));
+    double best = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) best = std::max(best, std::abs(b.s21[i]));
+    if (20.0 * std::log10(best) < passband_db)
+        throw fit_error("no passband in the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
+                        ": |S21| stays below -20 dB");
+    return thinned(b, most_points);
+}
+
+band_data thinned(const band_data& b, std::size_t at_most) {
+    const std::size_t step = (b.size() + at_most - 1) / std::max<std::size_t>(at_most, 1);
+    if (step <= 1) return b;
+    band_data t;
+    t.low_hz = b.low_hz;
+    t.high_hz = b.high_hz;
+    for (std::size_t i = 0; i < b.size(); i += step) {
+        t.freq_hz.push_back(b.freq_hz[i]);
+        t.freq_mhz.push_back(b.freq_mhz[i]);
+        t.s11.push_back(b.s11[i]);
+        t.s21.push_back(b.s21[i]);
+        t.s12.push_back(b.s12[i]);
+        t.s22.push_back(b.s22[i]);
+    }
+    return t;
+}
+
+}  // namespace brantover::fit

@@ -1,0 +1,30 @@
+// The part of a measurement that the fit uses: the band, checked.
+#pragma once
+
+#include <complex>
+#include <vector>
+
+#include "design/prototype.hpp"
+#include "fit/fit.hpp"
+
+namespace brantover::fit {
+
+struct band_data {
+    double low_hz = 0.0, high_hz = 0.0;
+    std::vector<double> freq_hz, freq_mhz;
+    std::vector<std::complex<double>> s11, s21, s12, s22;
+    std::size_t size() const { return freq_hz.size(); }
+};
+
+// The measured points in the band of the options (Fo -+ 1.5 BW when none
+// is given). Throws fit_error for a measurement that cannot be fitted: not
+// a bandpass design, inconsistent or non-finite data, a band the
+// measurement does not cover, too few points in it, or no passband.
+band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
+                  const fit_options& options);
+
+// Every k-th point of the band, k the smallest step that leaves at most
+// `at_most` points: enough to find the way, cheaper to search with.
+band_data thinned(const band_data& b, std::size_t at_most);
+
+}  // namespace brantover::fit

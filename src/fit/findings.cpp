@@ -1,0 +1,82 @@
+// The fitted chain read back as frequencies, couplings and Qs.
+#include "fit/findings.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "design/resonators.hpp"
+
+namespace brantover::fit {
+
+namespace {
+
+fitted_value beside(double value, double target) {
+    return {value, target, (value / target - 1.0) * 100.0};
+}
+
+// 20 log10 of the rms of |model - measured|; a perfect match is -300 dB.
+double rms_db(double sum_of_squares, std::size_t count) {
+    return 10.0 * std::log10(std::max(sum_of_squares / double(count), 1e-30));
+}
+
+}  // namespace
+
+fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
+                    const band_data& band, const design::resonator_chain& fitted,
+                    const port_lines& lines, bool solver_converged, const fit_options& o) {
+    fit_result r;
+    r.band_low_hz = band.low_hz;
+    r.band_high_hz = band.high_hz;
+    r.points = int(band.size());
+    double s21 = 0.0, s11 = 0.0;
+    for (std::size_t k = 0; k < band.size(); ++k) {
+        const design::s_params s = measured_response(fitted, lines, band.freq_hz[k]);
+        s21 += std::norm(s.s21 - band.s21[k]);
+        s11 += std::norm(s.s11 - band.s11[k]);
+    }
+    r.rms_s21_db = rms_db(s21, band.size());
+    r.rms_s11_db = rms_db(s11, band.size());
+    r.converged = solver_converged && r.rms_s21_db <= o.acceptable_rms_db &&
+                  r.rms_s11_db <= o.acceptable_rms_db;
+    // Values that do not describe the measurement are not given.
+    if (!r.converged) return r;
+
+    const design::bandpass_design target = design::design_bandpass(f, g);
+    for (const double fi : fitted.f)
+        r.resonators.push_back({fi, fi - f.f0, (fi - f.f0) / f.bw * 100.0});
+    for (std::size_t i = 0; i < fitted.coupling_squared.size(); ++i)
+        r.k.push_back(beside(std::sqrt(fitted.coupling_squared[i]) * fitted.fbw, target.k[i]));
+    const double fbw = fitted.fbw;
+    r.qe_in = beside(fitted.in.termination * fitted.in.resonator / fbw, target.qe_in);
+    r.qe_out = beside(fitted.out.resonator * fitted.out.termination / fbw, target.qe_out);
+    r.qu = fitted.loss > 0.0 ? 1.0 / fitted.loss : std::numeric_limits<double>::infinity();
+    r.qu_design = f.qu;
+    r.lines = lines;
+    r.chain = fitted;
+    r.advice = advice_for(r, o.tolerance);
+    return r;
+}
+
+std::vector<tuning_advice> advice_for(const fit_result& r, const tolerances& t) {
+    std::vector<tuning_advice> a;
+    // A value too high is lowered, too low raised.
+    const auto way = [](double off) { return off > 0.0 ? turn::lower : turn::raise; };
+    for (std::size_t i = 0; i < r.resonators.size(); ++i) {
+        const fitted_resonator& res = r.resonators[i];
+        if (std::fabs(res.offset_pct_bw) > t.resonator_pct_bw)
+            a.push_back({element::resonator, int(i) + 1, way(res.offset_mhz),
+                         std::fabs(res.offset_mhz), std::fabs(res.offset_pct_bw)});
+    }
+    for (std::size_t i = 0; i < r.k.size(); ++i) {
+        const double off = r.k[i].deviation_pct;
+        if (std::fabs(off) > t.coupling_pct)
+            a.push_back({element::coupling, int(i) + 1, way(off), 0.0, std::fabs(off)});
+    }
+    for (const auto& [what, qe] : {std::pair{element::qe_in, r.qe_in}, {element::qe_out, r.qe_out}})
+        if (std::fabs(qe.deviation_pct) > t.qe_pct)
+            a.push_back({what, 0, way(qe.deviation_pct), 0.0, std::fabs(qe.deviation_pct)});
+    return a;
+}
+
+}  // namespace brantover::fit

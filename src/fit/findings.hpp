@@ -1,0 +1,23 @@
+// What the fit says: the fitted model beside the design's targets, its
+// residual, and which elements to turn.
+#pragma once
+
+#include <vector>
+
+#include "design/coupled_resonators.hpp"
+#include "design/prototype.hpp"
+#include "fit/band.hpp"
+#include "fit/fit.hpp"
+
+namespace brantover::fit {
+
+// `solver_converged`: the least-squares run stopped at a minimum. The
+// result is converged only when the model also matches the measurement.
+fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
+                    const band_data& band, const design::resonator_chain& fitted,
+                    const port_lines& lines, bool solver_converged, const fit_options& o);
+
+// The elements out of tolerance, in the order of the filter.
+std::vector<tuning_advice> advice_for(const fit_result& r, const tolerances& t);
+
+}  // namespace brantover::fit

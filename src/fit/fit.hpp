@@ -1,0 +1,106 @@
+// Fitting the coupled-resonator model of a design to the measured
+// S-parameters of the built filter: which resonator is off, which coupling
+// too tight, and by how much.
+#pragma once
+
+#include <complex>
+#include <stdexcept>
+#include <vector>
+
+#include "design/coupled_resonators.hpp"
+#include "design/prototype.hpp"
+
+namespace brantover::fit {
+
+// A two-port measurement, ports of 50 ohm, frequencies in Hz in increasing
+// order.
+struct measurement {
+    std::vector<double> freq;
+    std::vector<std::complex<double>> s11, s21, s12, s22;
+};
+
+// How far an element may be off before the fit says to turn it.
+struct tolerances {
+    double resonator_pct_bw = 2.0;  // resonant frequency, % of BW
+    double coupling_pct = 3.0;      // k(i,i+1), % of its target
+    double qe_pct = 3.0;            // external Q, % of its target
+};
+
+struct fit_options {
+    double band_low_hz = 0.0, band_high_hz = 0.0;  // both 0: Fo -+ 1.5 BW
+    tolerances tolerance;
+    // A fit whose rms |dS21| or |dS11| over the band is above this has not
+    // found the filter, whatever the solver says.
+    double acceptable_rms_db = -30.0;
+    // Port lines are looked for up to this length, either sign.
+    double longest_line_mm = 1000.0;
+    int max_iterations = 200;  // of each least-squares run
+};
+
+// Uniform air lines between the reference planes of the measurement and
+// the filter's ports; negative where the reference plane lies inside.
+struct port_lines {
+    double in_mm = 0.0, out_mm = 0.0;
+};
+
+struct fitted_resonator {
+    double f_mhz = 0.0;
+    double offset_mhz = 0.0;     // from Fo
+    double offset_pct_bw = 0.0;  // the same in % of BW
+};
+
+// A fitted value beside its design target.
+struct fitted_value {
+    double value = 0.0, target = 0.0;
+    double deviation_pct = 0.0;  // (value / target - 1) 100
+};
+
+// One element out of tolerance: which, which way it must go and how far.
+enum class element : unsigned char { resonator, coupling, qe_in, qe_out };
+enum class turn : unsigned char { raise, lower };
+
+struct tuning_advice {
+    element what = element::resonator;
+    int index = 0;  // resonator i, or coupling k(i,i+1); 0 for the Qe
+    turn way = turn::raise;
+    double mhz = 0.0;      // how far, for a resonator's frequency
+    double percent = 0.0;  // of BW for a resonator, of the target otherwise
+};
+
+struct fit_result {
+    // Converged: the solver stopped at a minimum and the model matches the
+    // measurement to the acceptable rms. Otherwise only the residuals
+    // reached are given: every fitted value is left empty.
+    bool converged = false;
+    double rms_s21_db = 0.0, rms_s11_db = 0.0;  // 20 log10 of the rms |dS| over the band
+    double band_low_hz = 0.0, band_high_hz = 0.0;
+    int points = 0;  // measured frequencies of the band fitted (thinned evenly past 2001)
+
+    std::vector<fitted_resonator> resonators;  // [i-1]: resonator i
+    std::vector<fitted_value> k;               // [i-1]: k(i,i+1)
+    fitted_value qe_in, qe_out;
+    double qu = 0.0;         // fitted unloaded Q, +infinity for no loss seen
+    double qu_design = 0.0;  // the design's, +infinity for lossless
+    port_lines lines;
+    std::vector<tuning_advice> advice;
+
+    design::resonator_chain chain;  // the fitted model
+};
+
+// A measurement that cannot be fitted: one line saying why.
+class fit_error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Fits the design's coupled-resonator model (filter f with element values
+// g) to the measurement over the band.
+fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
+                           const measurement& m, const fit_options& options = {});
+
+// S-parameters of a chain seen through port lines at freq Hz: what the
+// network analyser shows of the fitted model.
+design::s_params measured_response(const design::resonator_chain& c, const port_lines& lines,
+                                   double freq_hz);
+
+}  // namespace brantover::fit

@@ -1,0 +1,137 @@
+// Residuals and their derivatives, frequency by frequency.
+#include "fit/stage_costs.hpp"
+
+#include <cmath>
+
+namespace brantover::fit {
+
+namespace {
+
+constexpr int magnitude_rows = 6;  // per frequency
+constexpr int complex_rows = 8;
+
+std::vector<double> unknowns_from(const double* p, int size) { return {p, p + size}; }
+
+}  // namespace
+
+magnitude_cost::magnitude_cost(const design::filter_spec& f, const band_data& band)
+    : f_(f), band_(band) {
+    set_num_residuals(magnitude_rows * int(band.size()));
+    mutable_parameter_block_sizes()->push_back(unknowns{f.n}.size());
+}
+
+bool magnitude_cost::Evaluate(double const* const* parameters, double* residuals,
+                              double** jacobians) const {
+    const unknowns at{f_.n};
+    const int size = at.size();
+    const design::resonator_chain c = chain_of(f_, unknowns_from(parameters[0], size));
+    double* jac = jacobians ? jacobians[0] : nullptr;
+    response_workspace w;
+    point_response r;
+    for (std::size_t k = 0; k < band_.size(); ++k) {
+        // The derivatives only when they are asked for: the solver's trial
+        // steps want the residuals alone.
+        if (jac)
+            respond(c, at, band_.freq_mhz[k], w, r);
+        else
+            r.s = design::chain_response(c, band_.freq_mhz[k]);
+        const cplx s11 = r.s.s11, s21 = r.s.s21, s22 = r.s.s22;
+        const cplx product = s21 * s21 * std::conj(s11 * s22);
+        const cplx measured = band_.s21[k] * band_.s12[k] * std::conj(band_.s11[k] * band_.s22[k]);
+        double* row = residuals + magnitude_rows * k;
+        row[0] = std::norm(s11) - std::norm(band_.s11[k]);
+        row[1] = std::norm(s21) - std::norm(band_.s21[k]);
+        row[2] = std::norm(s21) - std::norm(band_.s12[k]);
+        row[3] = std::norm(s22) - std::norm(band_.s22[k]);
+        row[4] = (product - measured).real();
+        row[5] = (product - measured).imag();
+        if (!jac) continue;
+        double* j = jac + std::size_t(magnitude_rows) * k * std::size_t(size);
+        for (int p = 0; p < size; ++p) {
+            const cplx d11 = r.d11[std::size_t(p)], d21 = r.d21[std::size_t(p)],
+                       d22 = r.d22[std::size_t(p)];
+            const cplx dproduct = 2.0 * s21 * d21 * std::conj(s11 * s22) +
+                                  s21 * s21 * std::conj(d11 * s22 + s11 * d22);
+            j[0 * size + p] = 2.0 * (std::conj(s11) * d11).real();
+            j[1 * size + p] = 2.0 * (std::conj(s21) * d21).real();
+            j[2 * size + p] = j[1 * size + p];
+            j[3 * size + p] = 2.0 * (std::conj(s22) * d22).real();
+            j[4 * size + p] = dproduct.real();
+            j[5 * size + p] = dproduct.imag();
+        }
+    }
+    return true;
+}
+
+complex_cost::complex_cost(const design::filter_spec& f, const band_data& band)
+    : f_(f), band_(band) {
+    set_num_residuals(complex_rows * int(band.size()));
+    mutable_parameter_block_sizes()->push_back(unknowns{f.n}.size());
+    mutable_parameter_block_sizes()->push_back(2);
+}
+
+bool complex_cost::Evaluate(double const* const* parameters, double* residuals,
+                            double** jacobians) const {
+    const unknowns at{f_.n};
+    const int size = at.size();
+    const design::resonator_chain c = chain_of(f_, unknowns_from(parameters[0], size));
+    const double line_in = parameters[1][0], line_out = parameters[1][1];
+    double* jac = jacobians ? jacobians[0] : nullptr;
+    double* jac_lines = jacobians ? jacobians[1] : nullptr;
+    response_workspace w;
+    point_response r;
+    const cplx minus_j(0.0, -1.0);
+    for (std::size_t k = 0; k < band_.size(); ++k) {
+        if (jac)
+            respond(c, at, band_.freq_mhz[k], w, r);
+        else
+            r.s = design::chain_response(c, band_.freq_mhz[k]);
+        // A line of length l delays each wave through it by beta l.
+        const double beta = beta_per_mm(band_.freq_hz[k]);
+        const cplx in = std::polar(1.0, -beta * line_in), out = std::polar(1.0, -beta * line_out);
+        const cplx turn11 = in * in, turn21 = in * out, turn22 = out * out;
+        const cplx m11 = r.s.s11 * turn11, m21 = r.s.s21 * turn21, m22 = r.s.s22 * turn22;
+        const cplx diff[4] = {m11 - band_.s11[k], m21 - band_.s21[k], m21 - band_.s12[k],
+                              m22 - band_.s22[k]};
+        double* row = residuals + complex_rows * k;
+        for (int q = 0; q < 4; ++q) {
+            row[2 * q] = diff[q].real();
+            row[2 * q + 1] = diff[q].imag();
+        }
+        if (jac) {
+            double* j = jac + std::size_t(complex_rows) * k * std::size_t(size);
+            for (int p = 0; p < size; ++p) {
+                const cplx d[4] = {r.d11[std::size_t(p)] * turn11, r.d21[std::size_t(p)] * turn21,
+                                   r.d21[std::size_t(p)] * turn21, r.d22[std::size_t(p)] * turn22};
+                for (int q = 0; q < 4; ++q) {
+                    j[(2 * q) * size + p] = d[q].real();
+                    j[(2 * q + 1) * size + p] = d[q].imag();
+                }
+            }
+        }
+        if (jac_lines) {
+            double* j = jac_lines + std::size_t(complex_rows) * k * 2;
+            const cplx by_in[4] = {2.0 * beta * minus_j * m11, beta * minus_j * m21,
+                                   beta * minus_j * m21, 0.0};
+            const cplx by_out[4] = {0.0, beta * minus_j * m21, beta * minus_j * m21,
+                                    2.0 * beta * minus_j * m22};
+            for (int q = 0; q < 4; ++q) {
+                j[(2 * q) * 2 + 0] = by_in[q].real();
+                j[(2 * q + 1) * 2 + 0] = by_in[q].imag();
+                j[(2 * q) * 2 + 1] = by_out[q].real();
+                j[(2 * q + 1) * 2 + 1] = by_out[q].imag();
+            }
+        }
+    }
+    return true;
+}
+
+double cost_at(const ceres::CostFunction& cost, const std::vector<const double*>& blocks) {
+    std::vector<double> residuals(std::size_t(cost.num_residuals()));
+    cost.Evaluate(blocks.data(), residuals.data(), nullptr);
+    double sum = 0.0;
+    for (const double r : residuals) sum += r * r;
+    return 0.5 * sum;
+}
+
+}  // namespace brantover::fit

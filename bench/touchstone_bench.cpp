@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "design/design_sheet.hpp"
+#include "design_tool/design_sheet.hpp"
 #include "tools/whole_output.hpp"
 
 namespace {

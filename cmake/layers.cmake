@@ -3,17 +3,16 @@
 # headers of the libraries before it only, and links exactly the libraries
 # whose headers it includes; the test layers_run_one_way checks both.
 #
-#   plot           design
-#       \         /
-#         tools                      run
-#                                     |
-#                                   report
-#                                     |
-#                                 filtermath
-#                                     |
-#                                design_data
-#                                     |
-#                                   shared
+# From the top (a library uses libraries of lower rows only):
+#   plot, design_tool   the companion tools' command lines and outputs
+#   fit                 capabilities of brantover-design
+#   design              element values, coupled resonators, circuits
+#   tools               readers of reports and Touchstone files, command lines, whole outputs
+#   run                 the interactive program: driver, defaults file, dialogues
+#   report              text fields, report, storage file
+#   filtermath          prototype poles, resonator count, sweep
+#   design_data         design_data and default_data (src/run/design_data.hpp)
+#   shared              the 20-character text, kinds of filter, report contract, descriptors
 set(BRANTOVER_LAYERS
   brantover_shared=src/shared
   brantover_design_data=src/run/design_data.hpp
@@ -21,7 +20,9 @@ set(BRANTOVER_LAYERS
   brantover_report=src/report
   brantover_run=src/run
   brantover_tools=src/tools
-  brantover_design_lib=src/design
+  brantover_design=src/design
+  brantover_fit=src/fit
+  brantover_design_tool=src/design_tool
   brantover_plot_lib=src/plot
 )
 

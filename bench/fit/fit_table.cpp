@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         " n  refused converged  within  worst: f %%BW    k %%   Qe %%   Qu %%   mean s  max s\n");
     for (int n = 3; n <= 10; ++n) {
         design::filter_spec f;
-        f.resp = design::response::chebyshev;
+        f.resp = response::chebyshev;
         f.n = n;
         f.f0 = 1000.0;
         f.bw = 1000.0 * fbw_pct / 100.0;

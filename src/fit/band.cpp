@@ -34,7 +34,7 @@ constexpr std::size_t most_points = 2001;
 
 band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
                   const fit_options& options) {
-    if (f.design == design::filter_design::bandstop)
+    if (f.design == filter_design::bandstop)
         throw fit_error("the fit is of a coupled-resonator bandpass design, not a bandstop one");
     if (f.n < 1 || std::size_t(f.n) > design::most_resonators || !(f.f0 > 0.0) ||
         !std::isfinite(f.f0) || !(f.bw > 0.0) || !(f.bw < 2.0 * f.f0) ||

@@ -34,7 +34,7 @@ TEST(FitErrors, RefusedWithOneLine) {
     const case_ cases[] = {
         {"a bandstop design",
          [](design_case& c, measurement&, fit_options&) {
-             c.f.design = design::filter_design::bandstop;
+             c.f.design = filter_design::bandstop;
          },
          "not a bandstop one"},
         {"a missing S22", [](design_case&, measurement& m, fit_options&) { m.s22.pop_back(); },

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "design/design_fixture.hpp"
-#include "design/design_sheet.hpp"
+#include "design_tool/design_fixture.hpp"
+#include "design_tool/design_sheet.hpp"
 
 namespace brantover::design::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "design/design_fixture.hpp"
+#include "design_tool/design_fixture.hpp"
 
 namespace brantover::design::testing {
 namespace {

@@ -5,7 +5,8 @@
 // the Touchstone file written, point by point as it is computed, to an
 // unnamed file; only when it is whole does the text go to standard output,
 // and only then does the file take its name.
-#include "design/design_tool.hpp"
+#include "design_tool/design_tool.hpp"
+#include "shared/filter_kinds.hpp"
 
 #include <cmath>
 #include <filesystem>

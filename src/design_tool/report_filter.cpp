@@ -1,5 +1,6 @@
 // The filter of a stored report's header, as printed.
-#include "design/design_tool.hpp"
+#include "design_tool/design_tool.hpp"
+#include "shared/filter_kinds.hpp"
 
 namespace brantover::design {
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "design/design_tool.hpp"
+#include "design_tool/design_tool.hpp"
+#include "shared/filter_kinds.hpp"
 #include "tools/tool_options.hpp"
 
 namespace brantover::design {

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "design/design_tool.hpp"
+#include "design_tool/design_tool.hpp"
 #include "tools/report_fixture.hpp"
 
 namespace brantover::design::testing {

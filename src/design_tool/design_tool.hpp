@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_sheet.hpp"
+#include "design_tool/design_sheet.hpp"
 #include "tools/stored_report.hpp"
 
 namespace brantover::design {

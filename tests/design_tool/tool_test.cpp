@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_fixture.hpp"
+#include "design_tool/design_fixture.hpp"
 #include "tools/small_reports.hpp"
 
 namespace brantover::design::testing {

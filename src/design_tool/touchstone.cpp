@@ -6,7 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "design/design_sheet.hpp"
+#include "design_tool/design_sheet.hpp"
+#include "shared/filter_kinds.hpp"
 #include "tools/inert_text.hpp"
 
 namespace brantover::design {

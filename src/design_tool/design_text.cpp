@@ -3,7 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "design/design_sheet.hpp"
+#include "design_tool/design_sheet.hpp"
+#include "shared/filter_kinds.hpp"
 #include "tools/inert_text.hpp"
 
 namespace brantover::design {

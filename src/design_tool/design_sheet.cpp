@@ -1,5 +1,6 @@
 // The design data of one filter and the names it is shown under.
-#include "design/design_sheet.hpp"
+#include "design_tool/design_sheet.hpp"
+#include "shared/filter_kinds.hpp"
 
 namespace brantover::design {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "design/design_sheet.hpp"
+#include "design_tool/design_sheet.hpp"
 
 namespace brantover::design {
 

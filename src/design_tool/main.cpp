@@ -1,7 +1,7 @@
 // brantover-design: design data of a filter analysed by Brantover.
 #include <iostream>
 
-#include "design/design_tool.hpp"
+#include "design_tool/design_tool.hpp"
 #include "tools/whole_output.hpp"
 
 int main(int argc, char** argv) {

@@ -51,7 +51,7 @@ void integrate_wall(const wall_rule& r, const charge_samples& c, double copies, 
 }  // namespace
 
 wall_integrals wall_charge_integrals(const housing_green& green, const cross_section& s,
-                                     const charge_samples& samples, bool covers) {
+                                     const charge_samples& samples, bool all_walls) {
     const double b = s.height;
     const double up = s.shape == rod_shape::round ? *std::max_element(s.size.begin(), s.size.end())
                                                   : s.bar_thickness;
@@ -65,15 +65,17 @@ wall_integrals wall_charge_integrals(const housing_green& green, const cross_sec
     Eigen::MatrixXd on_covers = Eigen::MatrixXd::Zero(rods, rods);
     // The two covers carry the same charge, the cross-section being
     // symmetric.
-    if (covers)
+    if (all_walls)
         integrate_wall(
             panels(s.width, std::min(b / 4.0, to_cover)), samples, 2.0,
             [&](double x, point z) { return green.cover_charge(x, z); }, on_covers, w.charge);
-    const wall_rule side_left = panels(b, std::min(b / 8.0, to_left));
-    const wall_rule side_right = panels(b, std::min(b / 8.0, to_right));
-    integrate_wall(
-        side_left, samples, 1.0, [&](double y, point z) { return green.side_charge(y, z, false); },
-        w.left, w.charge);
+    const wall_rule side_left = panels(b, std::min(b / 4.0, to_left));
+    const wall_rule side_right = panels(b, std::min(b / 4.0, to_right));
+    w.left = Eigen::MatrixXd::Zero(rods, rods);
+    if (all_walls)
+        integrate_wall(
+            side_left, samples, 1.0,
+            [&](double y, point z) { return green.side_charge(y, z, false); }, w.left, w.charge);
     integrate_wall(
         side_right, samples, 1.0, [&](double y, point z) { return green.side_charge(y, z, true); },
         w.right, w.charge);

@@ -27,9 +27,9 @@ struct wall_integrals {
     Eigen::VectorXd charge;  // total on the walls for 1 V on rod k
 };
 
-// The side walls always; the covers too when `covers` (`all` and `charge`
-// are then over all four walls, otherwise over the side walls).
+// The wall x = W always (how C moves with it); the other three too when
+// `all_walls`.
 wall_integrals wall_charge_integrals(const housing_green& green, const cross_section& s,
-                                     const charge_samples& samples, bool covers);
+                                     const charge_samples& samples, bool all_walls);
 
 }  // namespace brantover::crosssection

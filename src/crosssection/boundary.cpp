@@ -97,8 +97,12 @@ void add_bar(boundary& b, const cross_section& s, std::size_t i, double toleranc
     const double gap = clearance(s, i, w, t);
     // The charge along a side changes over about the clearance; the middle
     // of a corner-graded side is sampled three times as sparsely as evenly.
+    // The grading itself has poles at u = 1/2 -+ j / (2 sqrt 3), whose
+    // Bernstein ellipse (rho = sqrt 3) bounds any side's rule.
+    const double floor = std::log(100.0 / tolerance) / (2.0 * std::log(std::sqrt(3.0))) + 1.0;
     const auto nodes_for = [&](double length) {
-        return even_at_least(0.9 * std::log(1.0 / tolerance) + 8.0 * length / gap, 12, 256);
+        return even_at_least(std::max(floor, 0.9 * std::log(1.0 / tolerance) + 8.0 * length / gap),
+                             12, 256);
     };
     const double xl = s.x[i] - w / 2.0, xr = s.x[i] + w / 2.0;
     const double yb = (s.height - t) / 2.0, yt = (s.height + t) / 2.0;

@@ -82,11 +82,11 @@ double housing_green::potential(point z, point zs) const {
 
 double housing_green::regular(point z, point zs) const {
     const double direct = z.real() - zs.real();
-    double g = 0.0;
+    // The charge itself is the singular term, taken with its logarithm even
+    // where it is beyond the images' reach; the images are smooth.
+    double g = strip_regular(direct, z.imag(), zs.imag());
     for_images(z.real(), zs.real(), [&](double dx, double sign) {
-        // The charge itself (sign +, dx the direct distance) is the singular one.
-        g += sign > 0.0 && dx == direct ? strip_regular(dx, z.imag(), zs.imag())
-                                        : sign * strip(dx, z.imag(), zs.imag());
+        if (!(sign > 0.0 && dx == direct)) g += sign * strip(dx, z.imag(), zs.imag());
     });
     return g;
 }

@@ -42,7 +42,7 @@ void add_piece(const boundary& b, const housing_green& green, const std::vector<
         return;
     }
     if (p.kind == piece_kind::side && !side_rule_holds(p, t.z, tolerance)) {
-        near_side_weights(green, p, t.z, scratch);
+        near_side_weights(green, p, t.z, tolerance, scratch);
         for (int q = 0; q < p.count; ++q)
             a(row, unknown[std::size_t(p.first + q)]) += scratch[std::size_t(q)];
         return;

@@ -333,9 +333,10 @@ void fit_response(design_state& s, const design::filter_spec& f, const std::vect
     // loss short of the ideal ripple; the shape in |S11|^2 as 2 dB at the
     // ripple's peak over a quarter of the samples, so that it only keeps the
     // response well formed.
-    fn.ripple = std::clamp(std::pow(10.0, -edges.return_loss / 20.0), 0.01, 0.1);
-    fn.reflection_scale = (std::pow(10.0, 0.2) - 1.0) * fn.ripple * fn.ripple *
-                          std::sqrt(4.0 * double(fn.freq_hz.size()));
+    fn.ripple = std::pow(10.0, -edges.return_loss / 20.0);
+    const double shape = std::clamp(fn.ripple, 0.01, 0.1);
+    fn.reflection_scale =
+        (std::pow(10.0, 0.2) - 1.0) * shape * shape * std::sqrt(4.0 * double(fn.freq_hz.size()));
 
     Eigen::LevenbergMarquardt<response_functor> lm(fn);
     lm.parameters.maxfev = 40 * (fn.inputs() + 1);

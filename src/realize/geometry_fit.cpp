@@ -102,7 +102,7 @@ fit_result fit_row(const resolved_options& o, double self, const std::vector<dou
                 jac(Eigen::Index(n + k), c) = -d[std::size_t(c)](k, k + 1);
         }
         const double worst = r.cwiseAbs().maxCoeff();
-        if (worst < 1e-9 * self) {
+        if (worst < std::max(tolerance, 1e-9) * self) {
             // How the whole matrix follows the coupling targets once the
             // rods are refitted to them: dC/dm_k = sum_c dC/dg_c (J^-1)_(c, n+k).
             const Eigen::MatrixXd inverse = jac.fullPivLu().inverse();

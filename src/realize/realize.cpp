@@ -15,7 +15,12 @@ namespace brantover::realize {
 
 namespace {
 
-constexpr double field_tolerance = 1e-9;
+// The field solution's quadrature tolerance: the couplings then hold to a
+// few parts in a million, far below what moves a response. Bars, whose
+// corners cost most, are solved a little coarser.
+double field_tolerance(const resolved_options& o) {
+    return o.rods == crosssection::rod_shape::round ? 1e-7 : 1e-6;
+}
 
 std::string number(double v) {
     std::ostringstream s;
@@ -98,7 +103,7 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     s.tap = first.tap;
     fit_result last;
     const refit_rods refit = [&](design_state& state) {
-        last = fit_row(o, t.self, state.mutual, state.row, field_tolerance);
+        last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
         if (last.failure != fit_failure::none) return false;
         state.solved = last.solution.capacitance;
         state.fitted = state.mutual;
@@ -179,7 +184,7 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     // The built structure: the solved matrix itself, and its loss.
     const crosssection::cross_section section = layout(o, s.row);
     crosssection::solve_request request;
-    request.tolerance = field_tolerance;
+    request.tolerance = field_tolerance(o);
     request.charge_square = true;
     const crosssection::field_solution field = crosssection::solve_cross_section(section, request);
     const line_loss loss = line_loss_matrices(field.capacitance, field.charge_square);

@@ -103,7 +103,19 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     s.tap = first.tap;
     fit_result last;
     const refit_rods refit = [&](design_state& state) {
+        const rod_row before = state.row;
         last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
+        // A correction that asks more of the rods than they give (a step
+        // extrapolated too far): half the way from the last fitted targets,
+        // then a quarter, before giving up.
+        for (int halving = 0; halving < 2 && last.failure != fit_failure::none &&
+                              state.fitted.size() == state.mutual.size();
+             ++halving) {
+            for (std::size_t k = 0; k < state.mutual.size(); ++k)
+                state.mutual[k] = std::sqrt(state.mutual[k] * state.fitted[k]);
+            state.row = before;
+            last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
+        }
         if (last.failure != fit_failure::none) return false;
         state.solved = last.solution.capacitance;
         state.fitted = state.mutual;
@@ -188,6 +200,18 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     request.charge_square = true;
     const crosssection::field_solution field = crosssection::solve_cross_section(section, request);
     const line_loss loss = line_loss_matrices(field.capacitance, field.charge_square);
+    // Couplings as strong as two rods can give may leave a rod no thicker
+    // than a wire: refused, as no one machines it.
+    for (std::size_t i = 0; i < section.size.size(); ++i)
+        if (section.size[i] < o.housing_height * 1e-3 / 25.0) {
+            double strongest = 0.0;
+            for (const double k : d.k) strongest = std::max(strongest, k);
+            error = std::string(o.rods == crosssection::rod_shape::round ? "rod " : "bar ") +
+                    std::to_string(i + 1) + " would be only " + number(section.size[i] * 1e3) +
+                    " mm across for couplings up to k = " + number(strongest) +
+                    "; lower --line-impedance (" + number(o.line_impedance) + " ohm)";
+            return false;
+        }
 
     r = realization{};
     r.options = o;

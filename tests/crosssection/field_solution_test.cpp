@@ -5,6 +5,7 @@
 #include <string>
 
 #include "crosssection/cross_section.hpp"
+#include "crosssection/housing_green.hpp"
 
 namespace brantover::crosssection {
 namespace {
@@ -170,6 +171,36 @@ TEST(FieldSolution, ChargeSquareIsTheGrowthOfCWithAllMetal) {
         const double h = 1e-5;
         const Eigen::MatrixXd growth = (grown(h) - grown(-h)) / (2.0 * h);
         EXPECT_LT((f.charge_square - growth).norm(), 1e-4 * f.charge_square.norm());
+    }
+}
+
+// The housing's kernel: zero on every wall, symmetric, and its smooth part
+// the kernel plus the free-space logarithm, near and far (past the reach of
+// the side walls' images too).
+TEST(FieldSolution, HousingKernel) {
+    const housing_green g(30.0, 1.0);
+    const point source(3.0, 0.4);
+    for (const point wall : {point(0.0, 0.3), point(30.0, 0.7), point(5.0, 0.0), point(29.0, 1.0)})
+        EXPECT_NEAR(g.potential(wall, source), 0.0, 1e-15);
+    for (const point z : {point(3.1, 0.45), point(4.0, 0.6), point(20.0, 0.5), point(29.5, 0.2)}) {
+        EXPECT_NEAR(g.potential(z, source), g.potential(source, z), 1e-15);
+        EXPECT_NEAR(g.regular(z, source),
+                    g.potential(z, source) + std::log(std::abs(z - source)) / (2.0 * pi), 1e-13);
+    }
+}
+
+// Rods a dozen housing heights apart no longer see each other: each is the
+// rod alone, however wide the housing.
+TEST(FieldSolution, FarRodsAreEachTheRodAlone) {
+    for (const rod_shape shape : {rod_shape::round, rod_shape::bar}) {
+        cross_section alone = bars(30.0, 1.0, 0.2, {15.0}, {0.6});
+        alone.shape = shape;
+        cross_section pair = bars(30.0, 1.0, 0.2, {2.0, 14.0}, {0.6, 0.6});
+        pair.shape = shape;
+        const double single = solve_cross_section(alone).capacitance(0, 0);
+        const field_solution f = solve_cross_section(pair);
+        EXPECT_NEAR(f.capacitance(1, 1) / single, 1.0, 1e-9);
+        EXPECT_LT(std::fabs(f.capacitance(0, 1)), 1e-12 * single);
     }
 }
 

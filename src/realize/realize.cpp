@@ -10,6 +10,7 @@
 #include "realize/physics.hpp"
 #include "realize/quality.hpp"
 #include "realize/realization.hpp"
+#include "realize/widening.hpp"
 
 namespace brantover::realize {
 
@@ -54,11 +55,15 @@ std::string fit_error(const fit_result& r, const design::bandpass_design& d,
 }
 
 bool check_filter(const design::filter_spec& f, const std::vector<double>& g, std::string& error) {
-    if (f.design == design::filter_design::bandstop) {
-        error = "a realization is of a bandpass filter, not a bandstop filter";
+    if (f.design != design::filter_design::bandpass) {
+        error = f.design == design::filter_design::bandstop
+                    ? "a realization is of a bandpass filter, not a bandstop filter"
+                    : "a realization is of a bandpass filter; choose --design bandpass";
         return false;
     }
-    if (f.n < 1 || f.n > 20 || g.size() != std::size_t(f.n) + 2) {
+    const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    if (f.n < 1 || f.n > 20 || g.size() != std::size_t(f.n) + 2 ||
+        !std::all_of(g.begin(), g.end(), usable)) {
         error = "a realization needs 1 to 20 resonators and their element values";
         return false;
     }
@@ -69,131 +74,12 @@ bool check_filter(const design::filter_spec& f, const std::vector<double>& g, st
     return true;
 }
 
-}  // namespace
-
-bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g,
-                      const realize_options& options, realization& r, std::string& error) {
-    if (!check_filter(f, g, error)) return false;
-    resolved_options o;
-    if (!resolve_options(options, f.f0, o, error)) return false;
+// The built structure: its dimensions, its own solved capacitance matrix,
+// its loss and what it does, against the ideal circuit.
+bool describe(const design_state& s, const design::filter_spec& f, const std::vector<double>& g,
+              const design::bandpass_design& d, const resolved_options& o, realization& r,
+              std::string& error) {
     const double f0_hz = f.f0 * 1e6;
-    const design::bandpass_design d = design::design_bandpass(f, g);
-    design_targets t;
-    if (!design_equations(d, f.n, f0_hz, o, t, error)) return false;
-
-    // A wide filter is reached from a narrow one, where the design equations
-    // hold, through bandwidths at most 1.6 times apart: the corrections then
-    // start each time from a structure close to the one they look for.
-    std::vector<double> widths{std::min(d.fbw, 0.02)};
-    while (widths.back() * 1.6 < d.fbw) widths.push_back(widths.back() * 1.6);
-    if (widths.back() < d.fbw) widths.push_back(d.fbw);
-    design::filter_spec stage = f;
-    stage.bw = widths.front() * f.f0;
-    design::bandpass_design ds = design::design_bandpass(stage, g);
-    design_targets first;
-    if (!design_equations(ds, f.n, f0_hz, o, first, error)) return false;
-
-    design_state s;
-    s.kind = o.kind;
-    s.n = f.n;
-    s.length = first.length;
-    s.mutual = first.mutual;
-    s.loading = first.loading;
-    s.bare.assign(std::size_t(f.n), false);
-    s.tap = first.tap;
-    fit_result last;
-    const refit_rods refit = [&](design_state& state) {
-        const rod_row before = state.row;
-        last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
-        // A correction that asks more of the rods than they give (a step
-        // extrapolated too far): half the way from the last fitted targets,
-        // then a quarter, before giving up.
-        for (int halving = 0; halving < 2 && last.failure != fit_failure::none &&
-                              state.fitted.size() == state.mutual.size();
-             ++halving) {
-            for (std::size_t k = 0; k < state.mutual.size(); ++k)
-                state.mutual[k] = std::sqrt(state.mutual[k] * state.fitted[k]);
-            state.row = before;
-            last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
-        }
-        if (last.failure != fit_failure::none) return false;
-        state.solved = last.solution.capacitance;
-        state.fitted = state.mutual;
-        state.sensitivity = last.sensitivity;
-        return true;
-    };
-    const auto failed = [&] {
-        error = fit_error(last, d, o);
-        return false;
-    };
-    if (!refit(s)) return failed();
-
-    // Stage 1 at Fo; interdigital rods shortened where the taps' detuning
-    // would need a negative capacitance.
-    for (int round = 0; round < 4; ++round) {
-        if (!correct_at_f0(s, ds, f0_hz, refit)) return failed();
-        if (o.kind == realization_kind::combline || !shorten_for_tuning(s, f0_hz, t.slope)) break;
-    }
-    // Each bandwidth's solution in terms that change slowly with it (the
-    // couplings over the bandwidth, the taps' sin^2 over the bandwidth),
-    // extrapolated in ln(bandwidth) from the last two to start the next.
-    const double beta0 = 2.0 * std::numbers::pi * f0_hz / light_speed;
-    const auto reduced = [&](const design_state& state, double fbw) {
-        std::vector<double> q = state.loading;
-        for (const double m : state.mutual) q.push_back(m / fbw);
-        for (const double h : state.tap) q.push_back(std::pow(std::sin(beta0 * h), 2) / fbw);
-        q.push_back(state.length);
-        return q;
-    };
-    const auto restore = [&](design_state& state, const std::vector<double>& q, double fbw) {
-        const std::size_t n = std::size_t(f.n);
-        state.length = q.back();
-        for (std::size_t i = 0; i < n; ++i) state.loading[i] = q[i];
-        for (std::size_t k = 0; k + 1 < n; ++k) state.mutual[k] = q[n + k] * fbw;
-        for (std::size_t p = 0; p < 2; ++p)
-            state.tap[p] =
-                std::min(std::asin(std::sqrt(std::clamp(q[2 * n - 1 + p] * fbw, 0.0, 1.0))) / beta0,
-                         0.999 * state.length);
-    };
-    std::vector<std::vector<double>> solved;
-    for (std::size_t w = 0; w < widths.size(); ++w) {
-        const bool last_width = w + 1 == widths.size();
-        if (w > 0) {
-            std::vector<double> q = solved.back();
-            if (solved.size() >= 2) {
-                const double along =
-                    std::log(widths[w] / widths[w - 1]) / std::log(widths[w - 1] / widths[w - 2]);
-                const std::vector<double>& before = solved[solved.size() - 2];
-                for (std::size_t i = 0; i < q.size(); ++i) q[i] += (q[i] - before[i]) * along;
-            }
-            restore(s, q, widths[w]);
-            stage.bw = widths[w] * f.f0;
-            ds = design::design_bandpass(stage, g);
-            if (!refit(s)) return failed();
-        }
-        // Stage 2 over the band; at the last bandwidth the rods are refitted
-        // until the couplings they give stay put.
-        for (int round = 0, shortened = 0; round < (last_width ? 4 : 1); ++round) {
-            const std::vector<double> before = s.mutual;
-            fit_response(s, stage, g, t.slope, symmetric_design(ds), last_width);
-            // A rod that would need a negative capacitance: all rods shorter,
-            // that one bare, and the fit again.
-            if (o.kind == realization_kind::interdigital && shortened < 3 &&
-                shorten_for_tuning(s, f0_hz, t.slope)) {
-                ++shortened;
-                --round;
-                continue;
-            }
-            if (!refit(s)) return failed();
-            double change = 0.0;
-            for (std::size_t k = 0; k < before.size(); ++k)
-                change = std::max(change, std::fabs(s.mutual[k] / before[k] - 1.0));
-            if (!last_width || change < 1e-4) break;
-        }
-        solved.push_back(reduced(s, widths[w]));
-    }
-
-    // The built structure: the solved matrix itself, and its loss.
     const crosssection::cross_section section = layout(o, s.row);
     crosssection::solve_request request;
     request.tolerance = field_tolerance(o);
@@ -255,6 +141,52 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     r.ideal = measure_response(
         [&](double mhz) { return design::bandpass_circuit(lossless, g, mhz); }, f.f0, f.bw, f.n);
     return true;
+}
+
+}  // namespace
+
+bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g,
+                      const realize_options& options, realization& r, std::string& error) {
+    if (!check_filter(f, g, error)) return false;
+    resolved_options o;
+    if (!resolve_options(options, f.f0, o, error)) return false;
+    const double f0_hz = f.f0 * 1e6;
+    const design::bandpass_design d = design::design_bandpass(f, g);
+    design_targets t;
+    if (!design_equations(d, f.n, f0_hz, o, t, error)) return false;
+
+    design_state s;
+    s.kind = o.kind;
+    s.n = f.n;
+    s.bare.assign(std::size_t(f.n), false);
+    fit_result last;
+    const refit_rods refit = [&](design_state& state) {
+        const rod_row before = state.row;
+        last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
+        // A correction that asks more of the rods than they give (a step
+        // extrapolated too far): half the way from the last fitted targets,
+        // then a quarter, before giving up.
+        for (int halving = 0; halving < 2 && last.failure != fit_failure::none &&
+                              state.fitted.size() == state.mutual.size();
+             ++halving) {
+            for (std::size_t k = 0; k < state.mutual.size(); ++k)
+                state.mutual[k] = std::sqrt(state.mutual[k] * state.fitted[k]);
+            state.row = before;
+            last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
+        }
+        if (last.failure != fit_failure::none) return false;
+        state.solved = last.solution.capacitance;
+        state.fitted = state.mutual;
+        state.sensitivity = last.sensitivity;
+        return true;
+    };
+    error.clear();
+    if (!correct_design(s, f, g, o, t.slope, refit, error)) {
+        if (error.empty()) error = fit_error(last, d, o);
+        return false;
+    }
+
+    return describe(s, f, g, d, o, r, error);
 }
 
 std::vector<design::s_params> realized_response(const realization& r,

@@ -55,8 +55,6 @@ struct field_solution {
     // surface resistance Rs is Rs / 2 times the matching combination of
     // this matrix (per length unit).
     Eigen::MatrixXd charge_square;
-    // The part of it on the housing walls, and on the walls x = 0 and W.
-    Eigen::MatrixXd charge_square_walls, charge_square_sides;
     // Charge / eps0 on the housing for 1 V on each rod: minus the column
     // sums of C, which it checks.
     Eigen::VectorXd wall_charge;

@@ -135,8 +135,6 @@ field_solution solve_cross_section(const cross_section& s, const solve_request& 
             wall_charge_integrals(green, s, samples, request.charge_square);
         if (request.derivatives) f.d_width = -walls.right;
         if (request.charge_square) {
-            f.charge_square_walls = walls.all;
-            f.charge_square_sides = walls.left + walls.right;
             f.charge_square = walls.all;
             for (Eigen::Index u = 0; u < size; ++u)
                 f.charge_square += sigma.row(u).transpose() * sigma.row(u) * samples.weight(u);

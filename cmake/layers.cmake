@@ -5,7 +5,8 @@
 #
 # From the top (a library uses libraries of lower rows only):
 #   plot, design_tool   the companion tools' command lines and outputs
-#   fit                 capabilities of brantover-design
+#   realize, fit        capabilities of brantover-design: realizations, the fit of a measurement
+#   crosssection        the field solution of a row of rods in a housing
 #   design              element values, coupled resonators, circuits
 #   tools               readers of reports and Touchstone files, command lines, whole outputs
 #   run                 the interactive program: driver, defaults file, dialogues
@@ -22,6 +23,8 @@ set(BRANTOVER_LAYERS
   brantover_tools=src/tools
   brantover_design=src/design
   brantover_fit=src/fit
+  brantover_crosssection=src/crosssection
+  brantover_realize=src/realize
   brantover_design_tool=src/design_tool
   brantover_plot_lib=src/plot
 )

@@ -1,0 +1,57 @@
+// The potential of a line charge inside the closed rectangular housing
+// 0 <= x <= W, 0 <= y <= b, all four walls at zero potential.
+//
+// Between the two covers y = 0 and y = b alone the potential has a closed
+// form (the map w = exp(pi z / b) opens the strip onto a half-plane); the
+// side walls x = 0 and x = W are then met by images mirrored in x, of which
+// only the few within a dozen heights count: a strip's potential dies out as
+// exp(-pi |x - x'| / b).
+//
+// Units: a charge per unit length of eps0 coulomb gives the potential in
+// volt; the charge densities on the walls are per unit length of wall.
+#pragma once
+
+#include <complex>
+
+namespace brantover::crosssection {
+
+using point = std::complex<double>;  // x + j y
+
+class housing_green {
+  public:
+    housing_green(double width, double height);
+
+    // Potential at z of a unit line charge at zs.
+    double potential(point z, point zs) const;
+
+    // The same plus ln|z - zs| / (2 pi): smooth where z meets zs, whose
+    // limit it has at z == zs.
+    double regular(point z, point zs) const;
+
+    // Surface charge on the wall (into the housing) at x on the cover y = 0,
+    // and at y on the side wall x = 0 (left) or x = W, of a unit line
+    // charge at zs. The cover y = b is the cover y = 0 of the charge
+    // mirrored in y = b / 2.
+    double cover_charge(double x, point zs) const;
+    double side_charge(double y, point zs, bool right) const;
+
+    double width() const { return width_; }
+    double height() const { return height_; }
+
+  private:
+    // Between the covers alone: potential of a unit charge at (0, ys) seen
+    // at (dx, y), and that potential plus ln|(dx, y - ys)| / (2 pi).
+    double strip(double dx, double y, double ys) const;
+    double strip_regular(double dx, double y, double ys) const;
+    // d/d(dx) of strip().
+    double strip_slope(double dx, double y, double ys) const;
+
+    // Calls f(dx, sign) for the charge at xs and every image of it in the
+    // side walls that is within reach of x: dx = x - x_image.
+    template <class F>
+    void for_images(double x, double xs, F&& f) const;
+
+    double width_, height_, a_, reach_;
+};
+
+}  // namespace brantover::crosssection

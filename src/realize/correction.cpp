@@ -1,0 +1,149 @@
+// The structure of a design state, and its correction at Fo.
+#include "realize/correction.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "realize/physics.hpp"
+
+namespace brantover::realize {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The narrow-band equivalent of the exact model at Fo: detuning (the
+// imaginary open-end self-admittance), slope b = (w0 / 2) dB/dw, neighbour
+// couplings and the ports' external Q.
+struct equivalent {
+    std::vector<double> detuning, slope, k;
+    std::array<double, 2> qe{};
+};
+
+equivalent equivalent_at(const tem_model& m, int n, double f0_hz) {
+    constexpr double step = 1e-5;
+    const Eigen::MatrixXcd y = m.open_end_admittance(f0_hz);
+    const Eigen::MatrixXcd up = m.open_end_admittance(f0_hz * (1.0 + step));
+    const Eigen::MatrixXcd down = m.open_end_admittance(f0_hz * (1.0 - step));
+    equivalent e;
+    for (int i = 0; i < n; ++i) {
+        e.detuning.push_back(y(i, i).imag());
+        e.slope.push_back((up(i, i).imag() - down(i, i).imag()) / (4.0 * step));
+    }
+    for (int i = 0; i + 1 < n; ++i)
+        e.k.push_back(std::fabs(y(i, i + 1).imag()) /
+                      std::sqrt(e.slope[std::size_t(i)] * e.slope[std::size_t(i + 1)]));
+    // Both taps on one rod share its loading.
+    const double share = n == 1 ? 0.5 : 1.0;
+    e.qe[0] = e.slope.front() / (share * y(0, 0).real());
+    e.qe[1] = e.slope.back() / (share * y(n - 1, n - 1).real());
+    return e;
+}
+
+}  // namespace
+
+bool symmetric_design(const design::bandpass_design& d) {
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(a); };
+    if (!same(d.qe_in, d.qe_out)) return false;
+    for (std::size_t k = 0; k < d.k.size(); ++k)
+        if (!same(d.k[k], d.k[d.k.size() - 1 - k])) return false;
+    return true;
+}
+
+int short_end(realization_kind k, int rod) { return k == realization_kind::combline ? 0 : rod % 2; }
+
+tem_structure make_structure(const design_state& s) {
+    tem_structure t;
+    Eigen::MatrixXd c = s.solved;
+    for (std::size_t k = 0; k < s.sensitivity.size(); ++k)
+        c += s.sensitivity[k] * (s.mutual[k] - s.fitted[k]);
+    for (int k = 0; k + 1 < s.n; ++k) c(k, k + 1) = c(k + 1, k) = -s.mutual[std::size_t(k)];
+    t.capacitance = eps0 * c;
+    t.length = s.length;
+    for (int i = 0; i < s.n; ++i) t.short_end.push_back(short_end(s.kind, i));
+    t.loading = s.loading;
+    const std::array<int, 2> rods{0, s.n - 1};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const int rod = rods[k];
+        t.ports[k].rod = rod;
+        t.ports[k].z = t.short_end[std::size_t(rod)] == 0 ? s.tap[k] : s.length - s.tap[k];
+    }
+    return t;
+}
+
+namespace {
+
+// A symmetric design's rods mirror each other exactly, not just to rounding.
+void mirror(design_state& s) {
+    const auto average = [](std::vector<double>& v) {
+        for (std::size_t i = 0; i < v.size() / 2; ++i)
+            v[i] = v[v.size() - 1 - i] = 0.5 * (v[i] + v[v.size() - 1 - i]);
+    };
+    average(s.loading);
+    average(s.mutual);
+    s.tap[0] = s.tap[1] = 0.5 * (s.tap[0] + s.tap[1]);
+}
+
+}  // namespace
+
+bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
+                   const refit_rods& refit) {
+    const bool symmetric = symmetric_design(d);
+    const double w0 = 2.0 * pi * f0_hz;
+    const double beta0 = w0 / light_speed;
+    const std::array<double, 2> qe_target{d.qe_in, d.qe_out};
+    for (int round = 0; round < 20; ++round) {
+        const equivalent e = equivalent_at(tem_model(make_structure(s), false), s.n, f0_hz);
+        double worst = 0.0;
+        for (int i = 0; i < s.n; ++i) {
+            const auto at = std::size_t(i);
+            // Detuning in bandwidths: B / b is twice the relative detuning.
+            worst = std::max(worst, std::fabs(e.detuning[at]) / e.slope[at] / (2.0 * d.fbw));
+            s.loading[at] -= e.detuning[at] / w0;
+        }
+        bool moved = false;
+        for (std::size_t k = 0; k < e.k.size(); ++k) {
+            const double ratio = d.k[k] / e.k[k];
+            worst = std::max(worst, std::fabs(ratio - 1.0));
+            s.mutual[k] *= ratio;
+            moved = moved || std::fabs(ratio - 1.0) > 1e-9;
+        }
+        // The port's loading goes with sin^2 of the tap's electrical height.
+        for (std::size_t p = 0; p < 2; ++p) {
+            worst = std::max(worst, std::fabs(e.qe[p] / qe_target[p] - 1.0));
+            const double sine =
+                std::min(std::sin(beta0 * s.tap[p]) * std::sqrt(e.qe[p] / qe_target[p]), 1.0);
+            s.tap[p] = std::min(std::asin(sine) / beta0, 0.999 * s.length);
+        }
+        if (symmetric) mirror(s);
+        if (worst < 1e-7) break;
+        if (moved && !refit(s)) return false;
+    }
+    return true;
+}
+
+bool shorten_for_tuning(design_state& s, double f0_hz, double slope) {
+    const double w0 = 2.0 * pi * f0_hz;
+    double raise = 0.0;
+    for (const double c : s.loading) raise = std::max(raise, -w0 * c / (2.0 * slope));
+    if (raise <= 1e-12) {
+        for (double& c : s.loading) c = std::max(c, 0.0);
+        return false;
+    }
+    // Shorter rods raise every resonator; the others take back capacitance,
+    // the one that needed most keeps none.
+    s.length /= 1.0 + raise;
+    for (double& t : s.tap) t /= 1.0 + raise;
+    for (std::size_t i = 0; i < s.loading.size(); ++i) {
+        double& c = s.loading[i];
+        const bool neediest = -w0 * c / (2.0 * slope) == raise;
+        if (neediest) s.bare[i] = s.bare[s.loading.size() - 1 - i] = true;
+        c = neediest ? 0.0 : std::max(c + raise * 2.0 * slope / w0, 0.0);
+    }
+    for (std::size_t i = 0; i < s.loading.size(); ++i)
+        if (s.bare[i]) s.loading[i] = 0.0;
+    return true;
+}
+
+}  // namespace brantover::realize

@@ -1,0 +1,43 @@
+// Dimensions of the row of rods whose solved capacitance matrix has the
+// diagonal and the neighbours' couplings the design asks for.
+//
+// Unknowns: each rod's diameter (bar: width) and the centre spacing of each
+// neighbour pair; the end rods stand as far from their side walls as from
+// the covers (centre b / 2 from the wall for round rods). Newton's method,
+// its Jacobian from the solution's surface charge (how C moves with each
+// dimension), usually settles in four to six field solutions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "crosssection/cross_section.hpp"
+#include "realize/realize_options.hpp"
+
+namespace brantover::realize {
+
+struct rod_row {
+    std::vector<double> size;     // m
+    std::vector<double> spacing;  // centre to centre, m
+};
+
+// The cross-section of a row (metres).
+crosssection::cross_section layout(const resolved_options& o, const rod_row& row);
+
+enum class fit_failure { none, rod_too_large, bar_too_narrow, rods_touch, no_spacing };
+
+struct fit_result {
+    fit_failure failure = fit_failure::none;
+    int rod = 0;                            // the rod (or the first of the pair) that does not fit
+    crosssection::field_solution solution;  // of the fitted row, with derivatives
+    // dC/dm_k: how the whole capacitance matrix moves with the k-th
+    // neighbour coupling target when the rods are refitted to it.
+    std::vector<Eigen::MatrixXd> sensitivity;
+};
+
+// Starts from `row` when it has the right sizes, otherwise from closed-form
+// estimates, and leaves the fitted row in it.
+fit_result fit_row(const resolved_options& o, double self, const std::vector<double>& mutual,
+                   rod_row& row, double tolerance);
+
+}  // namespace brantover::realize

@@ -1,0 +1,201 @@
+// From the element values to the dimensions: design equations, rods fitted
+// to the capacitances, corrections on the exact model, then the loss.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "design/resonators.hpp"
+#include "realize/correction.hpp"
+#include "realize/physics.hpp"
+#include "realize/quality.hpp"
+#include "realize/realization.hpp"
+#include "realize/widening.hpp"
+
+namespace brantover::realize {
+
+namespace {
+
+// The field solution's quadrature tolerance: the couplings then hold to a
+// few parts in a million, far below what moves a response. Bars, whose
+// corners cost most, are solved a little coarser.
+double field_tolerance(const resolved_options& o) {
+    return o.rods == crosssection::rod_shape::round ? 1e-7 : 1e-6;
+}
+
+std::string number(double v) {
+    std::ostringstream s;
+    s.precision(4);
+    s << v;
+    return s.str();
+}
+
+std::string fit_error(const fit_result& r, const design::bandpass_design& d,
+                      const resolved_options& o) {
+    const std::string rod = std::to_string(r.rod + 1), next = std::to_string(r.rod + 2);
+    const std::string impedance = "--line-impedance (" + number(o.line_impedance) + " ohm)";
+    const std::string k = r.rod < int(d.k.size()) ? number(d.k[std::size_t(r.rod)]) : "";
+    switch (r.failure) {
+        case fit_failure::rod_too_large:
+            return "rod " + rod + " would not fit between the covers; raise " + impedance +
+                   " for thinner rods";
+        case fit_failure::bar_too_narrow:
+            return "bar " + rod + " would have no width left; lower " + impedance +
+                   " or make the bars thinner (--bar-thickness)";
+        case fit_failure::rods_touch:
+            return "rods " + rod + " and " + next + " would touch for the coupling k(" + rod + "," +
+                   next + ") = " + k + "; change " + impedance +
+                   (o.kind == realization_kind::combline ? " or lower --theta0" : "");
+        case fit_failure::no_spacing:
+            return "no spacing of rods " + rod + " and " + next + " gives the coupling k(" + rod +
+                   "," + next + ") = " + k + "; change " + impedance + " or --housing-height";
+        case fit_failure::none: break;
+    }
+    return "";
+}
+
+bool check_filter(const design::filter_spec& f, const std::vector<double>& g, std::string& error) {
+    if (f.design != design::filter_design::bandpass) {
+        error = f.design == design::filter_design::bandstop
+                    ? "a realization is of a bandpass filter, not a bandstop filter"
+                    : "a realization is of a bandpass filter; choose --design bandpass";
+        return false;
+    }
+    const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    if (f.n < 1 || f.n > 20 || g.size() != std::size_t(f.n) + 2 ||
+        !std::all_of(g.begin(), g.end(), usable)) {
+        error = "a realization needs 1 to 20 resonators and their element values";
+        return false;
+    }
+    if (!(f.f0 > 0.0 && f.bw > 0.0 && f.bw < f.f0 && std::isfinite(f.f0))) {
+        error = "a realization needs Fo above 0 and a bandwidth below Fo";
+        return false;
+    }
+    return true;
+}
+
+// The built structure: its dimensions, its own solved capacitance matrix,
+// its loss and what it does, against the ideal circuit.
+bool describe(const design_state& s, const design::filter_spec& f, const std::vector<double>& g,
+              const design::bandpass_design& d, const resolved_options& o, realization& r,
+              std::string& error) {
+    const double f0_hz = f.f0 * 1e6;
+    const crosssection::cross_section section = layout(o, s.row);
+    crosssection::solve_request request;
+    request.tolerance = field_tolerance(o);
+    request.charge_square = true;
+    const crosssection::field_solution field = crosssection::solve_cross_section(section, request);
+    const line_loss loss = line_loss_matrices(field.capacitance, field.charge_square);
+    // Couplings as strong as two rods can give may leave a rod no thicker
+    // than a wire: refused, as no one machines it.
+    for (std::size_t i = 0; i < section.size.size(); ++i)
+        if (section.size[i] < o.housing_height * 1e-3 / 25.0) {
+            double strongest = 0.0;
+            for (const double k : d.k) strongest = std::max(strongest, k);
+            error = std::string(o.rods == crosssection::rod_shape::round ? "rod " : "bar ") +
+                    std::to_string(i + 1) + " would be only " + number(section.size[i] * 1e3) +
+                    " mm across for couplings up to k = " + number(strongest) +
+                    "; lower --line-impedance (" + number(o.line_impedance) + " ohm)";
+            return false;
+        }
+
+    r = realization{};
+    r.options = o;
+    r.n = f.n;
+    r.housing_height = o.housing_height;
+    r.bar_thickness = o.bar_thickness;
+    r.housing_width = section.width * 1e3;
+    r.rod_length = s.length * 1e3;
+    r.housing_length = r.rod_length + o.housing_height / 4.0;
+    for (int i = 0; i < f.n; ++i) {
+        r.rod_x.push_back(section.x[std::size_t(i)] * 1e3);
+        r.rod_size.push_back(section.size[std::size_t(i)] * 1e3);
+        r.rod_short_end.push_back(short_end(o.kind, i));
+        r.loading_capacitance.push_back(s.loading[std::size_t(i)] * 1e12);
+        std::vector<double> row;
+        for (int j = 0; j < f.n; ++j) row.push_back(field.capacitance(i, j));
+        r.capacitance.push_back(row);
+    }
+    r.tap_height = {s.tap[0] * 1e3, s.tap[1] * 1e3};
+    r.qu_rod =
+        resonator_q(field.capacitance, field.charge_square, s.length,
+                    s.length * 2.0 * std::numbers::pi * f0_hz / light_speed, f0_hz, o.conductivity);
+    r.qu_estimate = filter_q(r.qu_rod, g);
+
+    design_state built = s;
+    for (int k = 0; k + 1 < f.n; ++k) built.mutual[std::size_t(k)] = -field.capacitance(k, k + 1);
+    built.solved = field.capacitance;
+    built.sensitivity.clear();
+    r.model = make_structure(built);
+    r.model.conductivity = o.conductivity;
+    r.model.resistance = loss.resistance;
+    r.model.end_wall = loss.end_wall;
+
+    design::filter_spec lossless = f;
+    lossless.qu = HUGE_VAL;
+    const tem_model with_loss(r.model, true), without(r.model, false);
+    r.realized = measure_response([&](double mhz) { return with_loss.response(mhz * 1e6); }, f.f0,
+                                  f.bw, f.n);
+    r.lossless =
+        measure_response([&](double mhz) { return without.response(mhz * 1e6); }, f.f0, f.bw, f.n);
+    r.ideal = measure_response(
+        [&](double mhz) { return design::bandpass_circuit(lossless, g, mhz); }, f.f0, f.bw, f.n);
+    return true;
+}
+
+}  // namespace
+
+bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g,
+                      const realize_options& options, realization& r, std::string& error) {
+    if (!check_filter(f, g, error)) return false;
+    resolved_options o;
+    if (!resolve_options(options, f.f0, o, error)) return false;
+    const double f0_hz = f.f0 * 1e6;
+    const design::bandpass_design d = design::design_bandpass(f, g);
+    design_targets t;
+    if (!design_equations(d, f.n, f0_hz, o, t, error)) return false;
+
+    design_state s;
+    s.kind = o.kind;
+    s.n = f.n;
+    s.bare.assign(std::size_t(f.n), false);
+    fit_result last;
+    const refit_rods refit = [&](design_state& state) {
+        const rod_row before = state.row;
+        last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
+        // A correction that asks more of the rods than they give (a step
+        // extrapolated too far): half the way from the last fitted targets,
+        // then a quarter, before giving up.
+        for (int halving = 0; halving < 2 && last.failure != fit_failure::none &&
+                              state.fitted.size() == state.mutual.size();
+             ++halving) {
+            for (std::size_t k = 0; k < state.mutual.size(); ++k)
+                state.mutual[k] = std::sqrt(state.mutual[k] * state.fitted[k]);
+            state.row = before;
+            last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
+        }
+        if (last.failure != fit_failure::none) return false;
+        state.solved = last.solution.capacitance;
+        state.fitted = state.mutual;
+        state.sensitivity = last.sensitivity;
+        return true;
+    };
+    error.clear();
+    if (!correct_design(s, f, g, o, t.slope, refit, error)) {
+        if (error.empty()) error = fit_error(last, d, o);
+        return false;
+    }
+
+    return describe(s, f, g, d, o, r, error);
+}
+
+std::vector<design::s_params> realized_response(const realization& r,
+                                                const std::vector<double>& f_mhz) {
+    const tem_model m(r.model, true);
+    std::vector<design::s_params> s;
+    s.reserve(f_mhz.size());
+    for (const double f : f_mhz) s.push_back(m.response(f * 1e6));
+    return s;
+}
+
+}  // namespace brantover::realize

@@ -1,0 +1,50 @@
+// What an engineer chooses for a combline or interdigital realization, with
+// the defaults the realization takes where nothing is chosen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "crosssection/cross_section.hpp"
+
+namespace brantover::realize {
+
+enum class realization_kind : std::uint8_t { combline, interdigital };
+enum class metal : std::uint8_t { copper, silver, aluminium, brass };
+
+// Lengths in mm. A dimension of 0 is "the default for this filter".
+struct realize_options {
+    realization_kind kind = realization_kind::combline;
+    crosssection::rod_shape rods = crosssection::rod_shape::round;  // --rods
+    double bar_thickness = 0.0;      // --bar-thickness; default housing height / 5
+    double housing_height = 0.0;     // --housing-height; default a twelfth of a wavelength at Fo
+    double theta0 = 45.0;            // --theta0, degrees: combline resonator length at Fo
+    double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
+    metal material = metal::copper;  // --metal
+    double conductivity = 0.0;       // --conductivity, S/m; 0: that of the metal
+};
+
+// The values a realization of a filter at Fo MHz takes: the defaults filled
+// in (interdigital resonators are a quarter wavelength: theta0 90).
+struct resolved_options {
+    realization_kind kind = realization_kind::combline;
+    crosssection::rod_shape rods = crosssection::rod_shape::round;
+    double bar_thickness = 0.0;   // mm; 0 for round rods
+    double housing_height = 0.0;  // mm
+    double theta0 = 0.0;          // degrees
+    double line_impedance = 0.0;  // ohm
+    double conductivity = 0.0;    // S/m
+};
+
+// Room-temperature conductivity of the metal, S/m (Pozar, Microwave
+// Engineering, appendix F).
+double metal_conductivity(metal m);
+const char* metal_name(metal m);
+const char* kind_name(realization_kind k);
+
+// Fills in the defaults, or says in one line which option is out of range
+// ("--theta0 must be from 20 to 75 degrees, not 80").
+bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
+                     std::string& error);
+
+}  // namespace brantover::realize

@@ -1,0 +1,327 @@
+// Nodal analysis of the coupled-line sections.
+//
+// A section of n coupled lines of length s is the 2n-port
+//   [I_a]   [ Y1  -Y2 ] [V_a]       Y1 = Yc coth(Gamma s) / ...,
+//   [I_b] = [-Y2   Y1 ] [V_b]
+// In air without loss every mode travels at c: Y1 = -j cot(beta s) c C,
+// Y2 = -j csc(beta s) c C. With the resistance R per unit length the modes
+// are those of R C (X^T C X = I, R C X = X diag(lambda)), each with
+// gamma^2 = j w Rs lambda - (w / c)^2, and
+//   Y1 = j w C X diag(coth(gamma s) / gamma) X^T C,
+//   Y2 = j w C X diag(csch(gamma s) / gamma) X^T C.
+#include "realize/tem_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include <Eigen/Eigenvalues>
+
+#include "realize/physics.hpp"
+
+namespace brantover::realize {
+
+namespace {
+
+using cplx = std::complex<double>;
+const cplx j(0.0, 1.0);
+
+}  // namespace
+
+tem_model::tem_model(const tem_structure& t, bool lossy)
+    : t_(t), lossy_(lossy && t.conductivity > 0.0), rods_(int(t.capacitance.rows())) {
+    planes_ = {0.0, t.length};
+    for (const tem_port& p : t.ports) planes_.push_back(p.z);
+    std::sort(planes_.begin(), planes_.end());
+    // Taps a hair apart share a plane: so short a section would swamp the
+    // others' admittances in rounding.
+    const double apart = 1e-9 * t.length;
+    planes_.erase(std::unique(planes_.begin(), planes_.end(),
+                              [&](double a, double b) { return b - a < apart; }),
+                  planes_.end());
+    if (planes_.back() != t.length) planes_.back() = t.length;
+    const auto plane_of = [&](double z) {
+        int nearest = 0;
+        for (int p = 1; p < int(planes_.size()); ++p)
+            if (std::fabs(planes_[std::size_t(p)] - z) <
+                std::fabs(planes_[std::size_t(nearest)] - z))
+                nearest = p;
+        return nearest;
+    };
+    const int last = int(planes_.size()) - 1;
+    node_.assign(std::size_t(rods_) * planes_.size(), -1);
+    open_node_.assign(std::size_t(rods_), -1);
+    for (int p = 0; p <= last; ++p)
+        for (int i = 0; i < rods_; ++i) {
+            const int shorted_plane = t.short_end[std::size_t(i)] == 0 ? 0 : last;
+            if (p == shorted_plane && !lossy_) continue;  // 0 V: not a node
+            node_[std::size_t(i + rods_ * p)] = nodes_++;
+        }
+    for (int i = 0; i < rods_; ++i) {
+        const int open_plane = t.short_end[std::size_t(i)] == 0 ? last : 0;
+        open_node_[std::size_t(i)] = node_[std::size_t(i + rods_ * open_plane)];
+        shorted_[std::size_t(t.short_end[std::size_t(i)])].push_back(i);
+    }
+    for (std::size_t k = 0; k < 2; ++k)
+        port_node_[k] = node_[std::size_t(t.ports[k].rod + rods_ * plane_of(t.ports[k].z))];
+
+    if (!lossy_) find_mirror();
+    if (lossy_) {
+        const Eigen::MatrixXd& c = t.capacitance;
+        const Eigen::MatrixXd a = c * t.resistance * c;
+        Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> modes(a, c);
+        modes_ = modes.eigenvectors();
+        mode_loss_ = modes.eigenvalues();
+        for (std::size_t wall = 0; wall < 2; ++wall) {
+            const std::vector<int>& on = shorted_[wall];
+            Eigen::MatrixXd e(on.size(), on.size());
+            for (std::size_t a2 = 0; a2 < on.size(); ++a2)
+                for (std::size_t b2 = 0; b2 < on.size(); ++b2)
+                    e(Eigen::Index(a2), Eigen::Index(b2)) = t.end_wall(on[a2], on[b2]);
+            if (!on.empty()) wall_conductance_[wall] = e.inverse();
+        }
+    }
+}
+
+// Stamps the sections' 2n-port matrices y1 (own end) and -y2 (far end)
+// into the nodal matrix; a shorted end without loss is no node.
+template <class Matrix, class Section>
+void stamp_sections(const std::vector<double>& planes, const std::vector<int>& node, int rods,
+                    Matrix& y, Section section) {
+    for (std::size_t p = 0; p + 1 < planes.size(); ++p) {
+        const auto [y1, y2] = section(planes[p + 1] - planes[p]);
+        for (int a = 0; a < rods; ++a)
+            for (int b = 0; b < rods; ++b) {
+                const int na = node[std::size_t(a + rods * int(p))];
+                const int nb = node[std::size_t(a + rods * int(p + 1))];
+                const int ma = node[std::size_t(b + rods * int(p))];
+                const int mb = node[std::size_t(b + rods * int(p + 1))];
+                if (na >= 0 && ma >= 0) y(na, ma) += y1(a, b);
+                if (nb >= 0 && mb >= 0) y(nb, mb) += y1(a, b);
+                if (na >= 0 && mb >= 0) y(na, mb) -= y2(a, b);
+                if (nb >= 0 && ma >= 0) y(nb, ma) -= y2(a, b);
+            }
+    }
+}
+
+Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
+    const double w = 2.0 * std::numbers::pi * f_hz;
+    const double beta = w / light_speed;
+    Eigen::MatrixXd b = Eigen::MatrixXd::Zero(nodes_, nodes_);
+    stamp_sections(planes_, node_, rods_, b, [&](double s) {
+        // A section exactly a multiple of half a wavelength long has no
+        // finite admittance matrix; a part in 1e12 of detuning has.
+        double phase = beta * s;
+        if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
+        return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>(
+            (-light_speed / std::tan(phase)) * t_.capacitance,
+            (-light_speed / std::sin(phase)) * t_.capacitance);
+    });
+    for (int i = 0; i < rods_; ++i)
+        b(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) += w * t_.loading[std::size_t(i)];
+    return b;
+}
+
+Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
+    if (!lossy_) return j * susceptance(f_hz).cast<cplx>();
+    const double w = 2.0 * std::numbers::pi * f_hz;
+    const double beta = w / light_speed;
+    const Eigen::MatrixXd& c = t_.capacitance;
+    Eigen::MatrixXcd y = Eigen::MatrixXcd::Zero(nodes_, nodes_);
+    const double rs = surface_resistance(f_hz, t_.conductivity);
+
+    const Eigen::MatrixXcd cx = (c * modes_).cast<cplx>();
+    stamp_sections(planes_, node_, rods_, y, [&](double s) {
+        Eigen::VectorXcd d1(rods_), d2(rods_);
+        for (int m = 0; m < rods_; ++m) {
+            const cplx gamma = std::sqrt(j * w * rs * mode_loss_(m) - beta * beta);
+            const cplx e = std::exp(-gamma * s);  // |e| <= 1
+            const cplx e2 = e * e;
+            d1(m) = (1.0 + e2) / (1.0 - e2) / gamma;  // coth
+            d2(m) = 2.0 * e / (1.0 - e2) / gamma;     // csch
+        }
+        return std::pair<Eigen::MatrixXcd, Eigen::MatrixXcd>(
+            j * w * cx * d1.asDiagonal() * cx.transpose(),
+            j * w * cx * d2.asDiagonal() * cx.transpose());
+    });
+    for (int i = 0; i < rods_; ++i)
+        y(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) +=
+            j * w * t_.loading[std::size_t(i)];
+    {
+        const int last = int(planes_.size()) - 1;
+        for (std::size_t wall = 0; wall < 2; ++wall) {
+            const std::vector<int>& on = shorted_[wall];
+            const int plane = wall == 0 ? 0 : last;
+            for (std::size_t a = 0; a < on.size(); ++a)
+                for (std::size_t b = 0; b < on.size(); ++b)
+                    y(node_[std::size_t(on[a] + rods_ * plane)],
+                      node_[std::size_t(on[b] + rods_ * plane)]) +=
+                        wall_conductance_[wall](Eigen::Index(a), Eigen::Index(b)) / rs;
+        }
+    }
+    return y;
+}
+
+// The mirror: rod i onto rod n-1-i, and z onto L - z where the two rods
+// are shorted to opposite walls (interdigital with an even n). The structure
+// is symmetric when the mirror maps every node, the capacitance matrix, the
+// loading and port 1 onto port 2.
+void tem_model::find_mirror() {
+    const int n = rods_, last = int(planes_.size()) - 1;
+    if (n < 2) return;
+    const bool flip = t_.short_end.front() != t_.short_end.back();
+    const auto close = [&](double a, double b, double scale) {
+        return std::fabs(a - b) <= 1e-9 * scale;
+    };
+    for (int p = 0; p <= last; ++p)
+        if (flip &&
+            !close(planes_[std::size_t(p)], t_.length - planes_[std::size_t(last - p)], t_.length))
+            return;
+    const double scale = t_.capacitance.cwiseAbs().maxCoeff();
+    for (int i = 0; i < n; ++i) {
+        if (!close(t_.loading[std::size_t(i)], t_.loading[std::size_t(n - 1 - i)],
+                   std::fabs(t_.loading[std::size_t(i)]) + 1e-30))
+            return;
+        if ((t_.short_end[std::size_t(i)] != t_.short_end[std::size_t(n - 1 - i)]) != flip) return;
+        for (int j = 0; j < n; ++j)
+            if (!close(t_.capacitance(i, j), t_.capacitance(n - 1 - i, n - 1 - j), scale)) return;
+    }
+    const auto image = [&](int node_rod, int plane) {
+        return node_[std::size_t((n - 1 - node_rod) + n * (flip ? last - plane : plane))];
+    };
+    std::vector<int> mirror(std::size_t(nodes_), -1);
+    for (int p = 0; p <= last; ++p)
+        for (int i = 0; i < n; ++i) {
+            const int a = node_[std::size_t(i + n * p)];
+            if (a >= 0) mirror[std::size_t(a)] = image(i, p);
+        }
+    if (mirror[std::size_t(port_node_[0])] != port_node_[1] || port_node_[0] == port_node_[1])
+        return;
+    for (int a = 0; a < nodes_; ++a) {
+        const int b = mirror[std::size_t(a)];
+        if (b < 0) return;
+        if (b < a) continue;
+        even_.push_back({a, b});
+        if (b != a) odd_.push_back({a, b});
+        if (a == std::min(port_node_[0], port_node_[1])) port_half_ = int(odd_.size()) - 1;
+    }
+    // The ports' pair sits at the same place in both halves only when no
+    // self-mirrored node comes before it; otherwise count it in each.
+    port_half_ = -1;
+    for (std::size_t k = 0; k < odd_.size(); ++k)
+        if (odd_[k].a == std::min(port_node_[0], port_node_[1])) port_half_ = int(k);
+}
+
+// Even (odd) excitation of the ports, equal (opposite) currents: the
+// half-sized systems on (e_a + e_b) / sqrt 2 and (e_a - e_b) / sqrt 2 give
+// Z_e = Z11 + Z12 and Z_o = Z11 - Z12 as their inverses' diagonal entries
+// at the ports' pair.
+design::s_params tem_model::lossless_halves(double f_hz) const {
+    const Eigen::MatrixXd b = susceptance(f_hz);
+    const auto half = [&](const std::vector<half_node>& basis, double sign) {
+        const Eigen::Index size = Eigen::Index(basis.size());
+        Eigen::MatrixXd h(size, size);
+        for (Eigen::Index r = 0; r < size; ++r)
+            for (Eigen::Index c = 0; c < size; ++c) {
+                const half_node& x = basis[std::size_t(r)];
+                const half_node& y = basis[std::size_t(c)];
+                const double wx = x.a == x.b ? 1.0 : std::sqrt(0.5);
+                const double wy = y.a == y.b ? 1.0 : std::sqrt(0.5);
+                double v = b(x.a, y.a);
+                if (y.b != y.a) v += sign * b(x.a, y.b);
+                if (x.b != x.a) v += sign * b(x.b, y.a);
+                if (x.b != x.a && y.b != y.a) v += b(x.b, y.b);
+                h(r, c) = wx * wy * v;
+            }
+        return h;
+    };
+    // Where the ports' pair stands in the even basis.
+    int even_at = -1;
+    for (std::size_t k = 0; k < even_.size(); ++k)
+        if (even_[k].a == odd_[std::size_t(port_half_)].a) even_at = int(k);
+    const Eigen::MatrixXd be = half(even_, 1.0), bo = half(odd_, -1.0);
+    const Eigen::VectorXd ue = Eigen::VectorXd::Unit(be.rows(), even_at);
+    const Eigen::VectorXd uo = Eigen::VectorXd::Unit(bo.rows(), port_half_);
+    const double xe = be.partialPivLu().solve(ue)(even_at);
+    const double xo = bo.partialPivLu().solve(uo)(port_half_);
+    const cplx ze = -j * xe / port_ohm, zo = -j * xo / port_ohm;  // normalized
+    // Reflection of each half: (z - 1) / (z + 1); S11 and S21 their mean and
+    // half difference.
+    const cplx ge = (ze - 1.0) / (ze + 1.0), go = (zo - 1.0) / (zo + 1.0);
+    design::s_params s;
+    s.s11 = s.s22 = 0.5 * (ge + go);
+    s.s21 = s.s12 = 0.5 * (ge - go);
+    return s;
+}
+
+// Without loss: the open-circuit impedance at the ports is Z = -j P^T B^-1 P
+// (P picks the port nodes), from one real solve, and S = (Z - Z0)(Z + Z0)^-1.
+design::s_params tem_model::lossless(double f_hz) const {
+    if (port_half_ >= 0) return lossless_halves(f_hz);
+    const Eigen::MatrixXd b = susceptance(f_hz);
+    Eigen::MatrixXd pick = Eigen::MatrixXd::Zero(nodes_, 2);
+    pick(port_node_[0], 0) = pick(port_node_[1], 1) = 1.0;
+    const Eigen::MatrixXd x = b.partialPivLu().solve(pick);
+    Eigen::Matrix2cd z;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) z(r, c) = -j * x(port_node_[std::size_t(r)], c) / port_ohm;
+    const Eigen::Matrix2cd s =
+        (z - Eigen::Matrix2cd::Identity()) * (z + Eigen::Matrix2cd::Identity()).inverse();
+    return {s(0, 0), s(1, 0), s(0, 1), s(1, 1)};
+}
+
+// Each port in turn driven by a 1 V source behind 50 ohm (a current of
+// 1/50 A into its node), the other terminated: S_kk = 2 V_k - 1,
+// S_lk = 2 V_l.
+design::s_params tem_model::response(double f_hz) const {
+    if (!lossy_) {
+        // At the rare frequency where B is singular (a resonance that the
+        // open ports do not see) the direct solution below still holds.
+        const design::s_params s = lossless(f_hz);
+        if (std::isfinite(std::abs(s.s11) + std::abs(s.s21) + std::abs(s.s22))) return s;
+    }
+    Eigen::MatrixXcd y = nodal(f_hz);
+    const double g0 = 1.0 / port_ohm;
+    for (const int node : port_node_) y(node, node) += g0;
+    Eigen::MatrixXcd drive = Eigen::MatrixXcd::Zero(nodes_, 2);
+    drive(port_node_[0], 0) += g0;
+    drive(port_node_[1], 1) += g0;
+    const Eigen::MatrixXcd v = y.partialPivLu().solve(drive);
+    design::s_params s;
+    s.s11 = 2.0 * v(port_node_[0], 0) - 1.0;
+    s.s21 = 2.0 * v(port_node_[1], 0);
+    s.s12 = 2.0 * v(port_node_[0], 1);
+    s.s22 = 2.0 * v(port_node_[1], 1) - 1.0;
+    return s;
+}
+
+Eigen::MatrixXcd tem_model::open_end_admittance(double f_hz) const {
+    Eigen::MatrixXcd y = nodal(f_hz);
+    for (const int node : port_node_) y(node, node) += 1.0 / port_ohm;
+    // Eliminate every node but the open ends (Schur complement).
+    std::vector<int> keep(open_node_.begin(), open_node_.end()), drop;
+    for (int k = 0; k < nodes_; ++k)
+        if (std::find(keep.begin(), keep.end(), k) == keep.end()) drop.push_back(k);
+    const auto pick = [&](const std::vector<int>& rows, const std::vector<int>& cols) {
+        Eigen::MatrixXcd m(rows.size(), cols.size());
+        for (std::size_t a = 0; a < rows.size(); ++a)
+            for (std::size_t b = 0; b < cols.size(); ++b)
+                m(Eigen::Index(a), Eigen::Index(b)) = y(rows[a], cols[b]);
+        return m;
+    };
+    const Eigen::MatrixXcd aa = pick(keep, keep);
+    if (drop.empty()) return aa;
+    const Eigen::MatrixXcd bb = pick(drop, drop);
+    return aa - pick(keep, drop) * bb.partialPivLu().solve(pick(drop, keep));
+}
+
+design::s_params tem_response(const tem_structure& t, double f_hz) {
+    return tem_model(t, true).response(f_hz);
+}
+
+design::s_params lossless_response(const tem_structure& t, double f_hz) {
+    return tem_model(t, false).response(f_hz);
+}
+
+}  // namespace brantover::realize

@@ -1,0 +1,93 @@
+// The exact TEM model of a realized filter: n coupled rods of one length l
+// in air, each shorted to one end wall and open at the other, a lumped
+// capacitance from each open end to the housing, and two 50-ohm ports
+// tapped onto rods. Along z the lines are cut at the taps into sections of
+// n coupled lines each, whose admittance matrices follow from the
+// per-unit-length capacitance matrix (L = mu0 eps0 C^-1 in air) and, with
+// loss, from the conductor resistance of the surface currents.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "design/circuit.hpp"
+
+namespace brantover::realize {
+
+struct tem_port {
+    int rod = 0;     // counted from 0
+    double z = 0.0;  // m from the end wall z = 0
+};
+
+struct tem_structure {
+    Eigen::MatrixXd capacitance;  // Maxwell matrix, F/m
+    double length = 0.0;          // of every rod, m
+    std::vector<int> short_end;   // per rod: 0 shorted at z = 0, 1 at z = length
+    std::vector<double> loading;  // per rod, F from the open end to the housing
+    std::array<tem_port, 2> ports;
+
+    // Conductor loss; none when conductivity is 0. With the surface
+    // resistance Rs at the frequency, the lines' resistance matrix is
+    // Rs * resistance (ohm/m) and a shorting wall puts Rs * end_wall (ohm)
+    // between the currents of the rods shorted to it and their voltages.
+    double conductivity = 0.0;   // S/m
+    Eigen::MatrixXd resistance;  // 1/m
+    Eigen::MatrixXd end_wall;    // dimensionless
+};
+
+// The structure made ready for many frequencies: its nodes (each rod at the
+// end walls and at the tap heights) and, with loss, the modes of its lines.
+class tem_model {
+  public:
+    // Without `lossy` the conductor loss is left out whatever the
+    // structure's conductivity.
+    tem_model(const tem_structure& t, bool lossy);
+
+    // S-parameters at f Hz.
+    design::s_params response(double f_hz) const;
+
+    // The admittance matrix at the rods' open ends at f Hz with both ports
+    // terminated in 50 ohm: entry (i, j) is the current into open end i per
+    // volt on open end j, every other open end at 0 V. Its imaginary
+    // diagonal is each resonator's detuning, its real diagonal the ports'
+    // loading and the imaginary off-diagonal the couplings.
+    Eigen::MatrixXcd open_end_admittance(double f_hz) const;
+
+  private:
+    Eigen::MatrixXcd nodal(double f_hz) const;  // ports not yet terminated
+    // Without loss: the nodal susceptance matrix B (the admittance is jB).
+    Eigen::MatrixXd susceptance(double f_hz) const;
+    design::s_params lossless(double f_hz) const;
+
+    tem_structure t_;
+    bool lossy_;
+    int rods_ = 0;
+    std::vector<double> planes_;  // z of the node planes, rising
+    std::vector<int> node_;       // rod + rods * plane -> node, -1: shorted
+    int nodes_ = 0;
+    std::array<int, 2> port_node_{};
+    std::vector<int> open_node_;  // per rod
+    Eigen::MatrixXd modes_;       // X: X^T C X = I, resistance C X = X diag(lambda)
+    Eigen::VectorXd mode_loss_;   // lambda
+    std::array<Eigen::MatrixXd, 2> wall_conductance_;  // end_wall^-1 per shorting wall
+    std::array<std::vector<int>, 2> shorted_;          // rods shorted to each wall
+
+    // A structure that reads the same from either port splits into its even
+    // and odd halves, each half the size: node pairs (a, mirror of a), or a
+    // node that is its own mirror (even half only).
+    void find_mirror();
+    design::s_params lossless_halves(double f_hz) const;
+    struct half_node {
+        int a = 0, b = 0;  // b == a: its own mirror
+    };
+    std::vector<half_node> even_, odd_;
+    int port_half_ = -1;  // the even and odd index of the ports' pair; -1: no mirror
+};
+
+// One-off conveniences: with the loss the structure has, and without.
+design::s_params tem_response(const tem_structure& t, double f_hz);
+design::s_params lossless_response(const tem_structure& t, double f_hz);
+
+}  // namespace brantover::realize

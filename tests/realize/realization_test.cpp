@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "design/circuit.hpp"
+#include "design/prototype.hpp"
+#include "realize/realization.hpp"
+#include "realize/tem_model.hpp"
+
+namespace brantover::realize {
+namespace {
+
+design::filter_spec chebyshev(int n, double f0, double bw, double ripple = 0.05) {
+    design::filter_spec f;
+    f.resp = design::response::chebyshev;
+    f.n = n;
+    f.f0 = f0;
+    f.bw = bw;
+    f.ripple = ripple;
+    f.qu = HUGE_VAL;
+    return f;
+}
+
+realize_options options(realization_kind kind, double theta0 = 45.0) {
+    realize_options o;
+    o.kind = kind;
+    o.theta0 = theta0;
+    return o;
+}
+
+realization realized(const design::filter_spec& f, const realize_options& o) {
+    realization r;
+    std::string error;
+    EXPECT_TRUE(realize_bandpass(f, design::element_values(f), o, r, error)) << error;
+    return r;
+}
+
+// The first pass meets the analysed response on the exact model of the
+// structure: centre (geometric mean of the 3 dB edges) within 2 % of the
+// bandwidth from Fo, 3 dB bandwidth within 2 % of the ideal circuit's, worst
+// return loss in the design band no more than 2 dB below the ideal
+// circuit's; both without loss. Cases across the table: combline n 3 .. 10,
+// 0.5 .. 15 %, theta0 30 .. 60 degrees; interdigital n 3 .. 10, 3 .. 40 %;
+// and the maximally flat and Bessel responses.
+TEST(Realization, FirstPassMeetsTheAnalysedResponse) {
+    struct case_row {
+        realization_kind kind;
+        design::response resp;
+        int n;
+        double fbw, theta0;
+    };
+    const auto comb = realization_kind::combline, inter = realization_kind::interdigital;
+    const auto cheb = design::response::chebyshev;
+    const case_row cases[] = {
+        {comb, cheb, 3, 0.005, 45},
+        {comb, cheb, 3, 0.05, 30},
+        {comb, cheb, 5, 0.05, 45},
+        {comb, cheb, 5, 0.15, 30},
+        {comb, cheb, 8, 0.02, 60},
+        {comb, cheb, 8, 0.10, 45},
+        {comb, cheb, 10, 0.005, 30},
+        {comb, cheb, 10, 0.15, 45},
+        {comb, cheb, 10, 0.05, 60},
+        {inter, cheb, 3, 0.03, 90},
+        {inter, cheb, 3, 0.40, 90},
+        {inter, cheb, 5, 0.20, 90},
+        {inter, cheb, 8, 0.10, 90},
+        {inter, cheb, 10, 0.40, 90},
+        {comb, design::response::butterworth, 5, 0.05, 45},
+        {inter, design::response::bessel, 5, 0.20, 90},
+    };
+    for (const case_row& c : cases) {
+        design::filter_spec f = chebyshev(c.n, 1000.0, 1000.0 * c.fbw);
+        f.resp = c.resp;
+        const realization r = realized(f, options(c.kind, c.theta0));
+        const std::string which = std::string(kind_name(c.kind)) + " n " + std::to_string(c.n) +
+                                  " FBW " + std::to_string(c.fbw) + " theta0 " +
+                                  std::to_string(c.theta0);
+        EXPECT_LE(std::fabs(r.lossless.f0 - f.f0), 0.02 * f.bw) << which;
+        EXPECT_NEAR(r.lossless.bw_3db / r.ideal.bw_3db, 1.0, 0.02) << which;
+        EXPECT_GE(r.lossless.return_loss, r.ideal.return_loss - 2.0) << which;
+    }
+}
+
+// The geometry as the conventions have it, for the shipped example's
+// filter (Chebyshev 0.05 dB, n 5, Fo 1000 MHz, BW 50 MHz).
+TEST(Realization, GeometryFollowsTheConventions) {
+    const design::filter_spec f = chebyshev(5, 1000.0, 50.0);
+    for (const auto kind : {realization_kind::combline, realization_kind::interdigital}) {
+        const realization r = realized(f, options(kind));
+        ASSERT_EQ(r.n, 5);
+        EXPECT_EQ(r.housing_height, 25.0);  // a twelfth of 299.8 mm, to three digits
+        EXPECT_DOUBLE_EQ(r.housing_length, r.rod_length + r.housing_height / 4.0);
+        // Interdigital rods a quarter wavelength, less what the taps' tuning
+        // took; combline rods theta0 long.
+        if (kind == realization_kind::combline) {
+            EXPECT_NEAR(r.rod_length, 299.792458 / 8.0, 1e-9);
+        } else {
+            EXPECT_LT(r.rod_length, 299.792458 / 4.0);
+        }
+        // The end rods as far from their side walls as from the covers.
+        EXPECT_DOUBLE_EQ(r.rod_x.front(), r.housing_height / 2.0);
+        EXPECT_NEAR(r.housing_width - r.rod_x.back(), r.housing_height / 2.0, 1e-9);
+        for (int i = 0; i < r.n; ++i) {
+            const auto at = std::size_t(i);
+            EXPECT_LT(r.rod_size[at], r.housing_height);
+            if (i > 0) {
+                EXPECT_GT(r.rod_x[at] - r.rod_x[at - 1],
+                          (r.rod_size[at] + r.rod_size[at - 1]) / 2.0);
+            }
+            EXPECT_EQ(r.rod_short_end[at], kind == realization_kind::combline ? 0 : i % 2);
+            EXPECT_GE(r.loading_capacitance[at], 0.0);
+            // A mirror-symmetric filter has mirror-symmetric rods.
+            EXPECT_NEAR(r.rod_x[at] + r.rod_x[std::size_t(r.n - 1 - i)], r.housing_width, 1e-6);
+            EXPECT_NEAR(r.rod_size[at], r.rod_size[std::size_t(r.n - 1 - i)], 1e-6);
+            EXPECT_GT(r.capacitance[at][at], 0.0);
+            for (int j = 0; j < r.n; ++j) {
+                EXPECT_DOUBLE_EQ(r.capacitance[at][std::size_t(j)],
+                                 r.capacitance[std::size_t(j)][at]);
+                if (j != i) {
+                    EXPECT_LT(r.capacitance[at][std::size_t(j)], 0.0);
+                }
+            }
+        }
+        for (const double h : r.tap_height) {
+            EXPECT_GT(h, 0.0);
+            EXPECT_LT(h, r.rod_length);
+        }
+        // Interdigital: rods bare where the common length tunes them.
+        if (kind == realization_kind::interdigital) {
+            int bare = 0;
+            for (const double c : r.loading_capacitance) bare += c == 0.0;
+            EXPECT_GE(bare, 1);
+        }
+    }
+}
+
+// The realized structure with its conductor loss loses at Fo what the ideal
+// circuit loses with the estimated unloaded Q: the Q from each resonator's
+// surface currents and the full resistance matrix of the lines agree.
+TEST(Realization, LossAtFoAgreesWithTheEstimatedQ) {
+    const design::filter_spec f = chebyshev(5, 1000.0, 50.0);
+    for (const auto kind : {realization_kind::combline, realization_kind::interdigital}) {
+        const realization r = realized(f, options(kind));
+        design::filter_spec lossy = f;
+        lossy.qu = r.qu_estimate;
+        const double ideal =
+            -design::loss_db(design::bandpass_circuit(lossy, design::element_values(f), f.f0).s21);
+        const double structure = -design::loss_db(realized_response(r, {f.f0})[0].s21);
+        EXPECT_NEAR(structure / ideal, 1.0, 0.03) << kind_name(kind);
+        EXPECT_GT(r.qu_estimate, 3000.0);  // copper, 25 mm covers, 1 GHz
+        EXPECT_LT(r.qu_estimate, 4000.0);
+    }
+}
+
+// Combline: the next passband is where each loaded rod resonates again,
+// just above 180 degrees: (f/Fo) cot(theta0) = cot(theta0 f/Fo) on
+// (180, 270) degrees. Interdigital: at 3 Fo, the rods three quarters of a
+// wavelength.
+TEST(Realization, SpuriousPassbandWhereTheoryPutsIt) {
+    const design::filter_spec f = chebyshev(5, 1000.0, 50.0);
+    const auto peak = [&](const realization& r, double from, double to) {
+        const tem_model m(r.model, false);
+        double best = 0.0, at = 0.0;
+        for (double x = from; x <= to; x += 0.0005) {
+            const double p = std::norm(m.response(x * f.f0 * 1e6).s21);
+            if (p > best) best = p, at = x;
+        }
+        EXPECT_GT(best, 0.9);
+        return at;
+    };
+    for (const double theta0 : {45.0, 60.0}) {
+        const double t0 = theta0 * std::numbers::pi / 180.0;
+        double a = std::numbers::pi / t0 * (1.0 + 1e-9), b = 1.5 * std::numbers::pi / t0;
+        for (int k = 0; k < 100; ++k) {
+            const double c = 0.5 * (a + b);
+            (c / std::tan(t0) > 1.0 / std::tan(t0 * c) ? b : a) = c;
+        }
+        const double theory = 0.5 * (a + b);
+        const realization r = realized(f, options(realization_kind::combline, theta0));
+        EXPECT_NEAR(peak(r, 0.9 * theory, 1.1 * theory) / theory, 1.0, 0.01) << theta0;
+        EXPECT_GT(theory, 180.0 / theta0);
+    }
+    const realization r = realized(f, options(realization_kind::interdigital));
+    EXPECT_NEAR(peak(r, 2.5, 3.5), 3.0, 0.03);
+}
+
+TEST(Realization, RefusesWhatCannotBeBuilt) {
+    struct refusal {
+        design::filter_spec f;
+        realize_options o;
+        std::string starts;
+    };
+    design::filter_spec bandstop = chebyshev(5, 1000.0, 50.0);
+    bandstop.design = design::filter_design::bandstop;
+    realize_options thin_bars = options(realization_kind::combline);
+    thin_bars.rods = crosssection::rod_shape::bar;
+    thin_bars.line_impedance = 150.0;
+    realize_options wide_angle = options(realization_kind::combline, 80.0);
+    realize_options low = options(realization_kind::combline);
+    low.line_impedance = 10.0;
+    realize_options tall = options(realization_kind::combline);
+    tall.housing_height = 80.0;
+    realize_options thick = options(realization_kind::combline);
+    thick.rods = crosssection::rod_shape::bar;
+    thick.bar_thickness = 30.0;
+    realize_options bad_metal = options(realization_kind::combline);
+    bad_metal.conductivity = -1.0;
+    design::filter_spec lin = chebyshev(5, 1000.0, 200.0);
+    lin.resp = design::response::linear_phase;
+    const refusal cases[] = {
+        {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},
+        {chebyshev(5, 1000.0, 50.0), wide_angle, "--theta0 must be from 20 to 75 degrees, not 80"},
+        {chebyshev(5, 1000.0, 50.0), low, "--line-impedance must be from 20 to 150 ohm, not 10"},
+        {chebyshev(5, 1000.0, 50.0), tall, "--housing-height 80 mm is a quarter wavelength"},
+        {chebyshev(5, 1000.0, 50.0), thick, "--bar-thickness 30 mm does not fit"},
+        {chebyshev(5, 1000.0, 50.0), bad_metal, "--conductivity must be a positive number"},
+        {chebyshev(5, 1000.0, 50.0), thin_bars,
+         "bar 1 would have no width left; lower --line-impedance (150 ohm) or make the bars "
+         "thinner "
+         "(--bar-thickness)"},
+        {lin, options(realization_kind::interdigital), "rod 1 would be only "},
+        {chebyshev(1, 1000.0, 900.0), options(realization_kind::combline),
+         "the tap for the external Q of 0.2391 would lie beyond the open end of rod 1"},
+    };
+    for (const refusal& c : cases) {
+        realization r;
+        std::string error;
+        EXPECT_FALSE(realize_bandpass(c.f, design::element_values(c.f), c.o, r, error));
+        EXPECT_EQ(error.substr(0, c.starts.size()), c.starts) << error;
+    }
+}
+
+}  // namespace
+}  // namespace brantover::realize

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "realize/physics.hpp"
+#include "realize/tem_model.hpp"
+
+namespace brantover::realize {
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+const cplx j(0.0, 1.0);
+
+// One rod between two covers: a line of Z0 = eta0 / C ohm, l long, shorted
+// at z = 0, its open end loaded by c_load, both ports tapped onto it at h.
+tem_structure single_rod(double c_per_eps0, double l, double h, double c_load) {
+    tem_structure t;
+    t.capacitance = Eigen::MatrixXd::Constant(1, 1, eps0 * c_per_eps0);
+    t.length = l;
+    t.short_end = {0};
+    t.loading = {c_load};
+    t.ports = {tem_port{0, h}, tem_port{0, h}};
+    return t;
+}
+
+// Two ports on one node see the node's admittance Y in shunt:
+// S21 = 2 / (2 + Y Z0), S11 = -Y Z0 / (2 + Y Z0). The admittance of the
+// tapped, loaded line is that of its two parts, each by the telegrapher's
+// closed form: below the tap a shorted line, above it a line ending in the
+// loading capacitance (with loss, in a short of impedance Rs Z0 / eta0 and
+// with the line's own gamma and Zc).
+TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
+    const double c = 5.0, l = 0.04, h = 0.006, load = 1.5e-12;
+    const double z0 = eta0 / c;
+    for (const double sigma : {0.0, 5.8e7})
+        for (const double f : {0.3e9, 0.95e9, 1.0e9, 1.7e9, 4.1e9}) {
+            tem_structure t = single_rod(c, l, h, load);
+            cplx gamma = j * 2.0 * pi * f / light_speed, zc = z0, z_short = 0.0;
+            if (sigma > 0.0) {
+                // One conductor: R per unit length Rs M / C^2 with M the
+                // charge square of a line whose charge is all on the rod
+                // surface of perimeter p: M = C^2 / p.
+                const double perimeter = 0.03;
+                t.conductivity = sigma;
+                t.resistance = Eigen::MatrixXd::Constant(1, 1, 1.0 / perimeter);
+                t.end_wall = Eigen::MatrixXd::Constant(1, 1, 1.0 / c);
+                const double rs = surface_resistance(f, sigma), w = 2.0 * pi * f;
+                const cplx series = rs / perimeter + j * w * z0 / light_speed;
+                const cplx shunt = j * w / (z0 * light_speed);
+                gamma = std::sqrt(series * shunt);
+                zc = std::sqrt(series / shunt);
+                z_short = rs / c;
+            }
+            const auto through = [&](cplx z_end, double s) {
+                const cplx th = std::tanh(gamma * s);
+                return zc * (z_end + zc * th) / (zc + z_end * th);
+            };
+            const cplx below = 1.0 / through(z_short, h);
+            const cplx above = 1.0 / through(1.0 / (j * 2.0 * pi * f * load), l - h);
+            const cplx yz = (below + above) * port_ohm;
+            const design::s_params s = tem_model(t, true).response(f);
+            EXPECT_LT(std::abs(s.s21 - 2.0 / (2.0 + yz)), 1e-9) << f << " " << sigma;
+            EXPECT_LT(std::abs(s.s11 + yz / (2.0 + yz)), 1e-9) << f << " " << sigma;
+        }
+}
+
+// Three coupled rods, combline and interdigital, mirror-symmetric or not:
+// without loss the structure neither makes nor loses power, reads the same
+// both ways, and its even/odd halves agree with the whole nodal solution
+// (taken here as the lossy path with a conductor so good it loses nothing
+// that shows).
+TEST(TemModel, LosslessStructuresConservePowerAndHalvesAgree) {
+    Eigen::MatrixXd c(4, 4);
+    c << 6.0, -0.5, -0.02, -0.001, -0.5, 6.2, -0.45, -0.02, -0.02, -0.45, 6.2, -0.5, -0.001, -0.02,
+        -0.5, 6.0;
+    for (const int flip : {0, 1})
+        for (const bool mirrored : {true, false}) {
+            tem_structure t;
+            t.capacitance = eps0 * c;
+            t.length = 0.05;
+            t.short_end = flip ? std::vector<int>{0, 1, 0, 1} : std::vector<int>{0, 0, 0, 0};
+            t.loading = {1.2e-12, 1.1e-12, 1.1e-12, mirrored ? 1.2e-12 : 1.3e-12};
+            const double h = 0.008;
+            t.ports = {tem_port{0, h}, tem_port{3, flip ? t.length - h : h}};
+            tem_structure nearly_lossless = t;
+            nearly_lossless.conductivity = 1e30;
+            nearly_lossless.resistance = Eigen::MatrixXd::Identity(4, 4);
+            nearly_lossless.end_wall = Eigen::MatrixXd::Identity(4, 4);
+            const tem_model lossless(t, false), whole(nearly_lossless, true);
+            for (double f = 0.2e9; f < 6e9; f += 0.0731e9) {
+                const design::s_params s = lossless.response(f);
+                EXPECT_NEAR(std::norm(s.s11) + std::norm(s.s21), 1.0, 1e-11) << f;
+                EXPECT_NEAR(std::norm(s.s22) + std::norm(s.s12), 1.0, 1e-11) << f;
+                EXPECT_LT(std::abs(s.s21 - s.s12), 1e-11) << f;
+                const design::s_params w = whole.response(f);
+                EXPECT_LT(std::abs(s.s11 - w.s11) + std::abs(s.s21 - w.s21), 1e-8) << f;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace brantover::realize

@@ -20,7 +20,7 @@ using namespace brantover;
 
 design::filter_spec chebyshev(int n, double fbw) {
     design::filter_spec f;
-    f.resp = design::response::chebyshev;
+    f.resp = response::chebyshev;
     f.n = n;
     f.f0 = 1000.0;
     f.bw = 1000.0 * fbw;

@@ -55,8 +55,8 @@ std::string fit_error(const fit_result& r, const design::bandpass_design& d,
 }
 
 bool check_filter(const design::filter_spec& f, const std::vector<double>& g, std::string& error) {
-    if (f.design != design::filter_design::bandpass) {
-        error = f.design == design::filter_design::bandstop
+    if (f.design != filter_design::bandpass) {
+        error = f.design == filter_design::bandstop
                     ? "a realization is of a bandpass filter, not a bandstop filter"
                     : "a realization is of a bandpass filter; choose --design bandpass";
         return false;

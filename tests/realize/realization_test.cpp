@@ -13,7 +13,7 @@ namespace {
 
 design::filter_spec chebyshev(int n, double f0, double bw, double ripple = 0.05) {
     design::filter_spec f;
-    f.resp = design::response::chebyshev;
+    f.resp = response::chebyshev;
     f.n = n;
     f.f0 = f0;
     f.bw = bw;
@@ -46,12 +46,12 @@ realization realized(const design::filter_spec& f, const realize_options& o) {
 TEST(Realization, FirstPassMeetsTheAnalysedResponse) {
     struct case_row {
         realization_kind kind;
-        design::response resp;
+        response resp;
         int n;
         double fbw, theta0;
     };
     const auto comb = realization_kind::combline, inter = realization_kind::interdigital;
-    const auto cheb = design::response::chebyshev;
+    const auto cheb = response::chebyshev;
     const case_row cases[] = {
         {comb, cheb, 3, 0.005, 45},
         {comb, cheb, 3, 0.05, 30},
@@ -67,8 +67,8 @@ TEST(Realization, FirstPassMeetsTheAnalysedResponse) {
         {inter, cheb, 5, 0.20, 90},
         {inter, cheb, 8, 0.10, 90},
         {inter, cheb, 10, 0.40, 90},
-        {comb, design::response::butterworth, 5, 0.05, 45},
-        {inter, design::response::bessel, 5, 0.20, 90},
+        {comb, response::butterworth, 5, 0.05, 45},
+        {inter, response::bessel, 5, 0.20, 90},
     };
     for (const case_row& c : cases) {
         design::filter_spec f = chebyshev(c.n, 1000.0, 1000.0 * c.fbw);
@@ -193,7 +193,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
         std::string starts;
     };
     design::filter_spec bandstop = chebyshev(5, 1000.0, 50.0);
-    bandstop.design = design::filter_design::bandstop;
+    bandstop.design = filter_design::bandstop;
     realize_options thin_bars = options(realization_kind::combline);
     thin_bars.rods = crosssection::rod_shape::bar;
     thin_bars.line_impedance = 150.0;
@@ -208,7 +208,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     realize_options bad_metal = options(realization_kind::combline);
     bad_metal.conductivity = -1.0;
     design::filter_spec lin = chebyshev(5, 1000.0, 200.0);
-    lin.resp = design::response::linear_phase;
+    lin.resp = response::linear_phase;
     const refusal cases[] = {
         {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},
         {chebyshev(5, 1000.0, 50.0), wide_angle, "--theta0 must be from 20 to 75 degrees, not 80"},

@@ -104,8 +104,8 @@ struct response_functor {
         const double u =
             0.05 * x(at) + (1.0 + 0.05 * x(at + 1)) * (-1.0 + 2.0 * (natural(f) - lo) / (hi - lo));
         const double f0 = std::sqrt(band_hz[0] * band_hz[1]);
-        const double fbw = (band_hz[1] - band_hz[0]) / f0;
-        const double half = u * fbw / 2.0;
+        const double band_fbw = (band_hz[1] - band_hz[0]) / f0;
+        const double half = u * band_fbw / 2.0;
         return f0 * (half + std::sqrt(half * half + 1.0));
     }
 

@@ -41,22 +41,22 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     // couplings over the bandwidth, the taps' sin^2 over the bandwidth),
     // extrapolated in ln(bandwidth) from the last two to start the next.
     const double beta0 = 2.0 * std::numbers::pi * f0_hz / light_speed;
-    const auto reduced = [&](const design_state& state, double fbw) {
+    const auto reduced = [&](const design_state& state, double width) {
         std::vector<double> q = state.loading;
-        for (const double m : state.mutual) q.push_back(m / fbw);
-        for (const double h : state.tap) q.push_back(std::pow(std::sin(beta0 * h), 2) / fbw);
+        for (const double m : state.mutual) q.push_back(m / width);
+        for (const double h : state.tap) q.push_back(std::pow(std::sin(beta0 * h), 2) / width);
         q.push_back(state.length);
         return q;
     };
-    const auto restore = [&](design_state& state, const std::vector<double>& q, double fbw) {
+    const auto restore = [&](design_state& state, const std::vector<double>& q, double width) {
         const std::size_t n = std::size_t(f.n);
         state.length = q.back();
         for (std::size_t i = 0; i < n; ++i) state.loading[i] = q[i];
-        for (std::size_t k = 0; k + 1 < n; ++k) state.mutual[k] = q[n + k] * fbw;
+        for (std::size_t k = 0; k + 1 < n; ++k) state.mutual[k] = q[n + k] * width;
         for (std::size_t p = 0; p < 2; ++p)
-            state.tap[p] =
-                std::min(std::asin(std::sqrt(std::clamp(q[2 * n - 1 + p] * fbw, 0.0, 1.0))) / beta0,
-                         0.999 * state.length);
+            state.tap[p] = std::min(
+                std::asin(std::sqrt(std::clamp(q[2 * n - 1 + p] * width, 0.0, 1.0))) / beta0,
+                0.999 * state.length);
     };
     std::vector<std::vector<double>> solved;
     for (std::size_t w = 0; w < widths.size(); ++w) {

@@ -38,15 +38,6 @@ struct table_case {
     double fbw, theta0;
 };
 
-struct figures {
-    double centre = 0.0;    // % of BW from Fo
-    double bw = 0.0;        // % from the ideal circuit's 3 dB bandwidth
-    double short_db = 0.0;  // dB the return loss falls short of the ideal circuit's
-    bool within() const {
-        return std::fabs(centre) <= 2.0 && std::fabs(bw) <= 2.0 && short_db <= 2.0;
-    }
-};
-
 std::vector<table_case> cases_of(const char* which) {
     std::vector<table_case> cases;
     const bool comb = std::strcmp(which, "interdigital") != 0;
@@ -81,9 +72,11 @@ int main(int argc, char** argv) {
         "circuit\n",
         ripple, bars ? "bar" : "round");
     std::printf(
-        "kind          n   FBW %%  theta0  centre %%BW   BW %%   RL dB  ideal RL  within"
-        "   s\n");
-    figures worst;
+        "kind          n   FBW %%  theta0  centre %%BW   BW %%   RL dB  ideal RL  "
+        "bounds  within     s\n");
+    // The worst of each figure, in per cent and dB, and of all three in
+    // units of the bounds.
+    double centre = 0.0, width = 0.0, short_db = 0.0, worst = 0.0;
     std::vector<std::string> outside;
     int count = 0, met = 0;
     double longest = 0.0;
@@ -116,26 +109,29 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             continue;
         }
-        figures e;
-        e.centre = (r.lossless.f0 - f.f0) / f.bw * 100.0;
-        e.bw = (r.lossless.bw_3db / r.ideal.bw_3db - 1.0) * 100.0;
-        e.short_db = r.ideal.return_loss - r.lossless.return_loss;
-        std::printf("%s  %+9.3f  %+6.3f  %6.2f  %8.2f  %-6s  %5.2f\n", label, e.centre, e.bw,
-                    r.lossless.return_loss, r.ideal.return_loss, e.within() ? "yes" : "NO",
+        const realize::against_bounds e = realize::measure_against(r.lossless, r.ideal, f.f0, f.bw);
+        const double c_pct = (r.lossless.f0 - f.f0) / f.bw * 100.0;
+        const double w_pct = (r.lossless.bw_3db / r.ideal.bw_3db - 1.0) * 100.0;
+        const double s_db = r.ideal.return_loss - r.lossless.return_loss;
+        const bool within = e.worst() <= 1.0;
+        std::printf("%s  %+9.3f  %+6.3f  %6.2f  %8.2f  %6.3f  %-6s  %5.2f\n", label, c_pct, w_pct,
+                    r.lossless.return_loss, r.ideal.return_loss, e.worst(), within ? "yes" : "NO",
                     seconds);
         std::fflush(stdout);
-        if (e.within())
+        if (within)
             ++met;
         else
             outside.push_back(label);
-        if (std::fabs(e.centre) > std::fabs(worst.centre)) worst.centre = e.centre;
-        if (std::fabs(e.bw) > std::fabs(worst.bw)) worst.bw = e.bw;
-        worst.short_db = std::max(worst.short_db, e.short_db);
+        if (std::fabs(c_pct) > std::fabs(centre)) centre = c_pct;
+        if (std::fabs(w_pct) > std::fabs(width)) width = w_pct;
+        short_db = std::max(short_db, s_db);
+        worst = std::max(worst, e.worst());
     }
     std::printf(
         "\n%d of %d cases within the bounds; worst: centre %+.3f %% of BW, 3 dB BW "
-        "%+.3f %%, return loss %.2f dB short of the ideal circuit's; longest %.2f s\n",
-        met, count, worst.centre, worst.bw, worst.short_db, longest);
+        "%+.3f %%, return loss %.2f dB short of the ideal circuit's (%.3f of the "
+        "bounds); longest %.2f s\n",
+        met, count, centre, width, short_db, worst, longest);
     for (const std::string& s : outside) std::printf("outside: %s\n", s.c_str());
     return 0;
 }

@@ -24,7 +24,8 @@ struct design_options {
     bool lines_given = false;
     bandstop_lines lines = bandstop_lines::ideal_inverters;  // of a bandstop Touchstone file
     bool sweep_given = false;
-    double start = 0.0, stop = 0.0, step = 0.0;  // MHz
+    double start = 0.0, stop = 0.0, step = 0.0;      // MHz
+    std::optional<realization_request> realization;  // --realize
 };
 
 // The ranges a filter is designed in, so that every value the tool gives is

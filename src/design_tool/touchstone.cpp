@@ -44,9 +44,20 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
     const filter_spec& f = sheet.filter;
     const bool pass = circuit.which == filter_design::bandpass;
     std::string s;
-    s += "! brantover-design: S-parameters of the synthesized ";
-    s += pass ? "coupled-resonator bandpass" : "bandstop";
-    s += " circuit\n! ";
+    if (circuit.realized && sheet.realized) {
+        const realize::realization& r = sheet.realized->r;
+        s += "! brantover-design: S-parameters of the realized ";
+        s += realize::kind_name(r.options.kind);
+        s += " structure (TEM model of its coupled ";
+        s += r.options.rods == crosssection::rod_shape::bar ? "bars" : "rods";
+        s += ", with conductor loss of";
+        put(s, r.options.conductivity, 6);
+        s += " S/m)\n! ";
+    } else {
+        s += "! brantover-design: S-parameters of the synthesized ";
+        s += pass ? "coupled-resonator bandpass" : "bandstop";
+        s += " circuit\n! ";
+    }
     s += response_title(f.resp);
     s += ", " + std::to_string(f.n) + " resonators, Fo";
     put(s, f.f0, 10);
@@ -58,7 +69,11 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
         put(s, f.ripple, 6);
         s += " dB";
     }
-    if (std::isinf(f.qu)) {
+    if (circuit.realized && sheet.realized) {
+        s += ", its estimated unloaded Q";
+        put(s, sheet.realized->r.qu_estimate, 6);
+        s += '\n';
+    } else if (std::isinf(f.qu)) {
         s += ", lossless resonators\n";
     } else {
         s += ", unloaded Q";
@@ -89,7 +104,8 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
 void append_touchstone_line(std::string& s, const design_sheet& sheet,
                             const touchstone_circuit& circuit, double freq) {
     const filter_spec& f = sheet.filter;
-    const s_params p = circuit.which == filter_design::bandpass
+    const s_params p = circuit.realized ? circuit.realized->response(freq * 1e6)
+                       : circuit.which == filter_design::bandpass
                            ? bandpass_circuit(f, sheet.g, freq)
                            : bandstop_circuit(f, sheet.g, freq, circuit.lines);
     char line[256];
@@ -98,7 +114,7 @@ void append_touchstone_line(std::string& s, const design_sheet& sheet,
     at = put_s(at, end, p.s11);
     char* const s21 = at;
     at = put_s(at, end, p.s21);
-    // S12 is S21: the circuit is reciprocal.
+    // S12 is S21: the circuit, and the realized structure, are reciprocal.
     const std::size_t s21_length = std::size_t(at - s21);
     std::copy(s21, at, at);
     at += s21_length;

@@ -8,7 +8,7 @@
 
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
-#include "fit/synthetic.hpp"
+#include "support/synthetic_measurement.hpp"
 
 namespace brantover::fit::testing {
 

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "design/circuit.hpp"
@@ -85,6 +87,24 @@ inline measurement measure(const built_filter& b, const std::vector<double>& fre
         m.s22.push_back(noisy(s.s22));
     }
     return m;
+}
+
+// A measurement as a network analyser may write it, and not as
+// brantover-design does: a Touchstone 1.1 file in GHz with real and
+// imaginary parts, after the comment lines given (each begun with "!").
+inline std::string touchstone_ghz_ri(const measurement& m, const std::string& comments) {
+    std::string s = comments + "# GHz S RI R 50\n";
+    char line[256];
+    for (std::size_t i = 0; i < m.freq.size(); ++i) {
+        std::snprintf(line, sizeof line, "%.12g", m.freq[i] * 1e-9);
+        s += line;
+        for (const auto& v : {m.s11[i], m.s21[i], m.s12[i], m.s22[i]}) {
+            std::snprintf(line, sizeof line, " %.9e %.9e", v.real(), v.imag());
+            s += line;
+        }
+        s += '\n';
+    }
+    return s;
 }
 
 }  // namespace brantover::fit::testing

@@ -41,17 +41,6 @@ inline measurement measured(const built_filter& b, const std::vector<double>& fr
     return measure(b, freq, n, random);
 }
 
-// The true values of a built filter, as the fit reports them.
-inline double true_k(const built_filter& b, int i) {
-    return std::sqrt(b.chain.coupling_squared[std::size_t(i)]) * b.chain.fbw;
-}
-inline double true_qe_in(const built_filter& b) {
-    return b.chain.in.termination * b.chain.in.resonator / b.chain.fbw;
-}
-inline double true_qe_out(const built_filter& b) {
-    return b.chain.out.termination * b.chain.out.resonator / b.chain.fbw;
-}
-
 // The same measurement with its ports exchanged.
 inline measurement turned_round(const measurement& m) {
     return {m.freq, m.s22, m.s12, m.s21, m.s11};

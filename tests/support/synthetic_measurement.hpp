@@ -60,6 +60,17 @@ inline built_filter random_filter(const design::filter_spec& f, const std::vecto
     return b;
 }
 
+// The true values of a built filter, as the fit reports them.
+inline double true_k(const built_filter& b, int i) {
+    return std::sqrt(b.chain.coupling_squared[std::size_t(i)]) * b.chain.fbw;
+}
+inline double true_qe_in(const built_filter& b) {
+    return b.chain.in.termination * b.chain.in.resonator / b.chain.fbw;
+}
+inline double true_qe_out(const built_filter& b) {
+    return b.chain.out.termination * b.chain.out.resonator / b.chain.fbw;
+}
+
 // Equally spaced frequencies, Hz, low and high included.
 inline std::vector<double> sweep_hz(double low_hz, double high_hz, int points) {
     std::vector<double> f;

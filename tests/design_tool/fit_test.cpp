@@ -226,7 +226,7 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
     const std::string measured = write_measured(detuned(), "m.s2p");
     write_file(at("one.s1p"), "# MHZ S DB R 50\n1000 -1 0\n1001 -1 0\n");
     write_file(at("bad.s2p"), read_file(measured) + "1.2 1 0 0 0 0 0 0 x\n");  // line 804
-    store(answers(filter_of("2", "", "")), "stop.txt");                        // a bandstop report
+    store(answers(filter_of("2", "", "")), "r.txt");                           // a bandstop report
     const std::vector<std::string> three = {"--response", "chebyshev", "--n", "3",        "--f0",
                                             "1000",       "--bw",      "50",  "--ripple", "0.05"};
     struct case_ {

@@ -27,7 +27,7 @@ int main() {
     built.chain = design::designed_chain(f, g);
     built.chain.f = {1000.35, 999.10, 998.76, 1001.60, 1000.20};  // MHz
     built.chain.coupling_squared[1] *= 1.041 * 1.041;             // k(2,3) 4.1 % tight
-    built.chain.coupling_squared[3] *= 0.97 * 0.97;               // k(4,5) 3 % loose
+    built.chain.coupling_squared[3] *= 0.965 * 0.965;             // k(4,5) 3.5 % loose
     built.chain.out.resonator *= 1.05;                            // Qe5 5 % high
     built.chain.loss = 1.0 / 850.0;                               // Qu 850, not 1000
     built.lines = {42.0, 118.0};                                  // mm of line at each port
@@ -41,7 +41,7 @@ int main() {
         "! Fo 1000 MHz, BW 50 MHz, designed for an unloaded Q of 1000: made by\n"
         "! bench/fit/measured_example.cpp with known errors (resonators 1 to 5 at\n"
         "! 1000.35, 999.10, 998.76, 1001.60 and 1000.20 MHz, k(2,3) 4.1 % tight,\n"
-        "! k(4,5) 3 % loose, Qe5 5 % high, Qu 850), 42 mm and 118 mm of line at the\n"
+        "! k(4,5) 3.5 % loose, Qe5 5 % high, Qu 850), 42 mm and 118 mm of line at the\n"
         "! ports, and noise of 0.02 dB and 0.2 degrees rms.\n");
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::ferror(stdout) ? 1 : 0;

@@ -207,8 +207,9 @@ TEST_F(fit_tool, FittedModelReadBack) {
     }
 }
 
-// A measurement denser than the fit's points is thinned once, evenly, as it
-// is read: not kept whole, and not thinned again by the fit.
+// A measurement denser than the fit's points keeps, as it is read, an even
+// share of the band's points, which the fit takes as they are: not thinned
+// a second time to half as many.
 TEST_F(fit_tool, DenseMeasurementThinnedOnce) {
     const std::string measured =
         write_measured(detuned(), "m.s2p", synthetic::noise{0.0, 0.0}, 40001);

@@ -172,7 +172,9 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         "Element values, coupled-resonator and bandstop design, tuning delays and a Touchstone\n"
         "file of the synthesized circuit for the filter of report K (counted from 1; default\n"
         "the last) of the storage file REPORT, or for a filter named by --response, --n, --f0\n"
-        "and --bw. Numbers are decimal: --n 010 is ten.",
+        "and --bw. With --fit, the design fitted to a measurement of the built filter: which\n"
+        "resonator or coupling to turn, which way and how far. Numbers are decimal: --n 010 is\n"
+        "ten.",
         tool};
     tools::prepare_tool_app(app);
     app.add_option("REPORT", o.report_file, "Storage file written by brantover");
@@ -203,9 +205,7 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     auto* stop_opt = add_real_option(app, "--stop", o.stop, "Last frequency, MHz", "MHZ");
     auto* step_opt = add_real_option(app, "--step", o.step, "Frequency step, MHz", "MHZ");
     app.add_option("--fit", o.fit,
-                   "Fit the design's coupled resonators to the measured two-port MEASURED.s2p: "
-                   "which resonator or coupling to turn, which way and how far; with "
-                   "--touchstone, the fitted model at the measured frequencies")
+                   "Fit the design to the measured two-port: which element to turn, and how far")
         ->type_name("MEASURED.s2p");
     auto* band_opt = add_band_option(app, o);
     if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;

@@ -41,8 +41,10 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
 
     // First pass: the whole file checked, the band's points counted.
     long in_band = 0;
+    bool ends_in_band = false;
     const auto count = [&](const tools::s_parameters& p) {
-        if (band.holds(p.frequency)) ++in_band;
+        ends_in_band = band.holds(p.frequency);
+        if (ends_in_band) ++in_band;
     };
     if (!tools::read_touchstone_file(measured, count, fitted.summary, error)) return false;
     const std::string& name = measured;
@@ -54,11 +56,15 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
     }
 
     // Second pass: every step-th point of the band, and the file's first and
-    // last points, which tell whether the file covers the band. One place
-    // of the fit's points is kept for a last point of the band that is off
-    // the steps, so that the fit thins no further.
-    const long most = long(fit::most_band_points) - 1;
-    const long step = std::max(1L, (in_band + most - 1) / most);
+    // last points, which tell whether the file covers the band. The step is
+    // the smallest that leaves the fit at most its points, a last point of
+    // the band off the steps included, so that the fit thins no further.
+    const long most = long(fit::most_band_points);
+    const auto kept_with = [&](long step) {
+        return (in_band + step - 1) / step + (ends_in_band && (in_band - 1) % step != 0 ? 1 : 0);
+    };
+    long step = std::max(1L, (in_band + most - 1) / most);
+    if (kept_with(step) > most) ++step;
     const long last = fitted.summary.points - 1;
     fit::measurement m;
     long index = 0, band_index = 0;

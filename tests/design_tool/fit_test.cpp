@@ -208,17 +208,25 @@ TEST_F(fit_tool, FittedModelReadBack) {
 }
 
 // A measurement denser than the fit's points keeps, as it is read, an even
-// share of the band's points, which the fit takes as they are: not thinned
-// a second time to half as many.
+// share of the band's points, which the fit takes as they are. Here the band
+// ends on the file's last point: of 2001 points in it all are kept, of 4002
+// every third (1335); never every second, and then every second again by the
+// fit (1001).
 TEST_F(fit_tool, DenseMeasurementThinnedOnce) {
-    const std::string measured =
-        write_measured(detuned(), "m.s2p", synthetic::noise{0.0, 0.0}, 40001);
-    const tool_result r = run(with(named, {"--fit", measured, "--csv"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto v = csv_values(r.out);
-    EXPECT_LE(v.at("fit_points,,"), 2001.0);
-    EXPECT_GT(v.at("fit_points,,"), 1500.0);
-    EXPECT_NEAR(v.at("fit_tune_resonator,3,"), 1.24, 1e-4);
+    for (const int in_band : {2001, 4002}) {
+        const double spacing = 150e6 / double(in_band - 1);
+        std::mt19937_64 random(5);
+        const fit::measurement m = synthetic::measure(
+            detuned(), synthetic::sweep_hz(925e6 - 667.0 * spacing, 1075e6, in_band + 667),
+            synthetic::noise{0.0, 0.0}, random);
+        write_file(at("m.s2p"), synthetic::touchstone_ghz_ri(m, ""));
+        const tool_result r = run(with(named, {"--fit", at("m.s2p"), "--csv"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto v = csv_values(r.out);
+        EXPECT_GT(v.at("fit_points,,"), 1200.0) << in_band;
+        EXPECT_LE(v.at("fit_points,,"), 2001.0) << in_band;
+        EXPECT_NEAR(v.at("fit_tune_resonator,3,"), 1.24, 1e-4) << in_band;
+    }
 }
 
 // What cannot be fitted is refused with one line and status 2, and nothing

@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "design_tool/design_sheet.hpp"
+#include "design_tool/fit_sheet.hpp"
 
 namespace brantover::design {
 
 namespace {
 
-// Shortest text that reads back as the same double. Every value is finite:
-// the options' ranges see to it, and losses are floored.
+// Shortest text that reads back as the same double. Every value is finite
+// (the options' ranges see to it, and losses are floored) but a fitted
+// unloaded Q where no loss is seen: inf.
 std::string number(double v) {
     char buffer[32];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -64,6 +66,55 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
 }
 
 }  // namespace
+
+std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
+    const int n = sheet.filter.n;
+    const fit::fit_result& r = fitted.result;
+    std::string s;
+    row(s, "fit_band_low", -1, -1, r.band_low_hz * 1e-6, "MHz");
+    row(s, "fit_band_high", -1, -1, r.band_high_hz * 1e-6, "MHz");
+    row(s, "fit_points", -1, -1, r.points, "");
+    row(s, "fit_rms_s21", -1, -1, r.rms_s21_db, "dB");
+    row(s, "fit_rms_s11", -1, -1, r.rms_s11_db, "dB");
+    row(s, "fit_port_line", 1, -1, r.lines.in_mm, "mm");
+    row(s, "fit_port_line", 2, -1, r.lines.out_mm, "mm");
+    for (int i = 1; i <= n; ++i) {
+        const fit::fitted_resonator& res = r.resonators[std::size_t(i - 1)];
+        row(s, "fit_resonator_f", i, -1, res.f_mhz, "MHz");
+        row(s, "fit_resonator_offset", i, -1, res.offset_mhz, "MHz");
+        row(s, "fit_resonator_offset_bw", i, -1, res.offset_pct_bw, "%");
+    }
+    for (int i = 1; i < n; ++i) {
+        const fit::fitted_value& k = r.k[std::size_t(i - 1)];
+        row(s, "fit_k", i, i + 1, k.value, "");
+        row(s, "fit_k_deviation", i, i + 1, k.deviation_pct, "%");
+    }
+    // Source (0) and load (n+1) against their end resonators, as coupling_bw
+    // has them: one resonator has an external Q at each port.
+    row(s, "fit_qe", 0, 1, r.qe_in.value, "");
+    row(s, "fit_qe_deviation", 0, 1, r.qe_in.deviation_pct, "%");
+    row(s, "fit_qe", n, n + 1, r.qe_out.value, "");
+    row(s, "fit_qe_deviation", n, n + 1, r.qe_out.deviation_pct, "%");
+    // inf where the measurement shows no loss at all.
+    row(s, "fit_qu", -1, -1, r.qu, "");
+    // The change each element out of tolerance needs, signed: + raises.
+    for (const fit::tuning_advice& a : r.advice) {
+        const double sign = a.way == fit::turn::raise ? 1.0 : -1.0;
+        switch (a.what) {
+            case fit::element::resonator:
+                row(s, "fit_tune_resonator", a.index, -1, sign * a.mhz, "MHz");
+                break;
+            case fit::element::coupling:
+                row(s, "fit_tune_k", a.index, a.index + 1, sign * a.percent, "%");
+                break;
+            case fit::element::qe_in: row(s, "fit_tune_qe", 0, 1, sign * a.percent, "%"); break;
+            case fit::element::qe_out:
+                row(s, "fit_tune_qe", n, n + 1, sign * a.percent, "%");
+                break;
+        }
+    }
+    return s;
+}
 
 std::string design_csv(const design_sheet& sheet) {
     const int n = sheet.filter.n;

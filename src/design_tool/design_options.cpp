@@ -29,6 +29,49 @@ const std::vector<std::pair<std::string, bandstop_lines>> line_models = {
 // Is v in [low, high]? False for not-a-number.
 bool within(double v, double low, double high) { return v >= low && v <= high; }
 
+// --band LOW,HIGH: two decimal frequencies in MHz, the lower first.
+CLI::Option* add_band_option(CLI::App& app, design_options& o) {
+    return app
+        .add_option_function<std::string>(
+            "--band",
+            [&o](const std::string& text) {
+                const std::size_t comma = text.find(',');
+                const auto low = tools::decimal_real(text.substr(0, comma));
+                const auto high = comma == std::string::npos
+                                      ? std::nullopt
+                                      : tools::decimal_real(text.substr(comma + 1));
+                if (!low || !high)
+                    throw CLI::ValidationError(
+                        "--band needs two frequencies in MHz, LOW,HIGH, "
+                        "not '" +
+                        text + "'");
+                if (!(*low > 0.0) || !(*high > *low))
+                    throw CLI::ValidationError(
+                        "--band needs a low frequency above 0 and a high one above it, not '" +
+                        text + "'");
+                o.band_low = *low;
+                o.band_high = *high;
+            },
+            "Band of the fit, MHz (default Fo -+ 1.5 BW)")
+        ->type_name("MHZ,MHZ");
+}
+
+// What goes with --fit and what does not: its output is the fitted model at
+// the measured frequencies, of the bandpass design.
+std::optional<std::string> fit_conflict(const design_options& o, bool band_given) {
+    if (o.fit.empty()) {
+        if (band_given) return "--band is the band of --fit";
+        return std::nullopt;
+    }
+    if (o.design_given && o.design == filter_design::bandstop)
+        return "--fit fits the coupled-resonator bandpass design, not --design bandstop";
+    if (o.lines_given) return "--lines is for the bandstop circuit, not for --fit";
+    if (o.sweep_given)
+        return "--start, --stop and --step are for the designed circuit; with --fit the "
+               "Touchstone file holds the measured frequencies";
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool check_filter(const filter_spec& f, std::string& error, bool options) {
@@ -69,8 +112,10 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         "Element values, coupled-resonator and bandstop design, tuning delays and a Touchstone\n"
         "file of the synthesized circuit for the filter of report K (counted from 1; default\n"
         "the last) of the storage file REPORT, or for a filter named by --response, --n, --f0\n"
-        "and --bw; with --realize, the dimensions of a combline or interdigital filter and the\n"
-        "response of that structure. Numbers are decimal: --n 010 is ten.",
+        "and --bw. With --realize, the dimensions of a combline or interdigital filter and\n"
+        "the response of that structure; with --fit, the design fitted to a measurement of the\n"
+        "built filter: which resonator or coupling to turn, which way and how far. Numbers are\n"
+        "decimal: --n 010 is ten.",
         tool};
     tools::prepare_tool_app(app);
     app.add_option("REPORT", o.report_file, "Storage file written by brantover");
@@ -100,6 +145,10 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     auto* start_opt = add_real_option(app, "--start", o.start, "First frequency, MHz", "MHZ");
     auto* stop_opt = add_real_option(app, "--stop", o.stop, "Last frequency, MHz", "MHZ");
     auto* step_opt = add_real_option(app, "--step", o.step, "Frequency step, MHz", "MHZ");
+    app.add_option("--fit", o.fit,
+                   "Fit the design to the measured two-port: which element to turn, and how far")
+        ->type_name("MEASURED.s2p");
+    auto* band_opt = add_band_option(app, o);
     realization_command realization;
     add_realization_options(app, realization);
     if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;
@@ -170,13 +219,18 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
             return wrong("--start, --stop and --step give more than " +
                          std::to_string(most_points) + " frequencies");
     }
-    if (!o.touchstone.empty() && o.design_given && o.design == filter_design::both)
+    if (!o.touchstone.empty() && o.design_given && o.design == filter_design::both && o.fit.empty())
         return wrong("a Touchstone file holds one circuit: --design bandpass or bandstop");
+    if (const auto conflict = fit_conflict(o, band_opt->count() > 0)) return wrong(*conflict);
     std::string error;
     if (!read_realization_options(realization, o.realization, error)) return wrong(error);
     if (o.realization && o.design_given && o.design != filter_design::bandpass)
         return wrong(std::string("--realize is for a bandpass filter, not --design ") +
                      design_option(o.design));
+    if (o.realization && !o.fit.empty() && !o.touchstone.empty())
+        return wrong(
+            "a Touchstone file holds one model: the fitted one (--fit) or the realized "
+            "structure (--realize), not both");
     return std::nullopt;
 }
 

@@ -122,7 +122,8 @@ void capacitance(std::string& s, const realize::realization& r) {
             std::snprintf(h, sizeof h, "  %3d", i + 1);
             row += h;
             for (int j = from; j < to; ++j) {
-                std::snprintf(h, sizeof h, " %11.5g", r.capacitance[std::size_t(i)][std::size_t(j)]);
+                std::snprintf(h, sizeof h, " %11.5g",
+                              r.capacitance[std::size_t(i)][std::size_t(j)]);
                 row += h;
             }
             s += row + '\n';

@@ -178,6 +178,9 @@ TEST_F(Realization, RefusalsNameTheOption) {
         {with(comb, {"--realize", "hairpin"}), "hairpin not in {combline,interdigital}"},
         {with(example_named, {"--realize", "combline", "--design", "both"}),
          "--realize is for a bandpass filter, not --design both"},
+        {with(comb, {"--fit", "measured.s2p"}),
+         "a Touchstone file holds one model: the fitted one (--fit) or the realized structure "
+         "(--realize), not both"},
         {{at("both.txt"), "--realize", "combline"},
          "both designs: choose --design bandpass for --realize"},
         {{at("stop.txt"), "--realize", "combline"},

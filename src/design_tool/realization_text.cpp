@@ -159,6 +159,19 @@ void response(std::string& s, const design_sheet& sheet, const realized_filter& 
     line(s, "  Centre: the geometric mean of the 3 dB edges; return loss: the worst in the");
     line(s, "  %s band, %.3f to %.3f MHz", kind_of(fs.resp).equal_ripple ? "ripple" : "3 dB", lo,
          hi);
+    // Where the corrections could not bring the structure within what a
+    // first pass aims at, the engineer is told so, and what comes closer.
+    const realize::against_bounds a = realize::measure_against(r.lossless, r.ideal, fs.f0, fs.bw);
+    if (a.worst() > 1.0) {
+        const bool combline = r.options.kind == realize::realization_kind::combline;
+        line(s, "  Beyond the first-pass bounds (lossless: centre within %g %% of BW of Fo,",
+             100.0 * realize::first_pass.centre);
+        line(s, "  3 dB bandwidth within %g %% and return loss within %g dB of the ideal",
+             100.0 * realize::first_pass.bandwidth, realize::first_pass.return_loss_db);
+        line(s, "  circuit's): the couplings change across so wide a band more than the");
+        line(s, "  dimensions make up for; %s come closer.",
+             combline ? "a lower --theta0 or more resonators" : "more resonators");
+    }
     s += '\n';
 }
 

@@ -143,6 +143,20 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
           "Capacitance per unit length / eps0", "the analysis took unloaded Q 1000",
           "Structure with copper loss", "ripple band, 975.312 to 1025.312 MHz"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+    EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
+}
+
+// Three combline resonators at 15 % with theta0 60 degrees are beyond what
+// the corrections reach (the couplings fall as cot(theta) across the band),
+// and the text says so and what comes closer.
+TEST_F(Realization, TheTextSaysWhereTheFirstPassBoundsAreNotMet) {
+    const tool_result r = run({"--response", "chebyshev", "--n", "3", "--f0", "1000", "--bw", "150",
+                               "--ripple", "0.05", "--realize", "combline", "--theta0", "60"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Beyond the first-pass bounds (lossless: centre within 2 % of BW of Fo,"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("a lower --theta0 or more resonators come closer."), std::string::npos);
 }
 
 // Every refusal is one line naming what does not fit and the option to

@@ -334,7 +334,7 @@ void add_row(picture& p, std::size_t k, const std::vector<report_value>& row) {
     picture_report& r = p.reports[k];
     const report_value& f = row[col::frequency];
     const bool known = drawable(f);
-    const double x = f.value / r.x_scale;
+    const double x = known ? f.value / r.x_scale : NAN;
     if (known) {
         p.fmin = p.any_frequency ? std::min(p.fmin, x) : x;
         p.fmax = p.any_frequency ? std::max(p.fmax, x) : x;

@@ -145,8 +145,11 @@ int write_csv(tools::report_file& file, const std::vector<report_summary>& repor
               const std::vector<long>& chosen, const std::vector<report_header>& headers,
               bool comparison, std::ostream& out, std::ostream& err) {
     constexpr std::size_t piece = 1 << 16;
-    std::string csv =
-        (comparison ? comparison_csv_header(headers) : csv_header(headers.front())) + "\n";
+    std::vector<std::pair<long, report_header>> named;
+    for (std::size_t k = 0; k < chosen.size(); ++k) named.emplace_back(chosen[k], headers[k]);
+    std::string csv = csv_filter_lines(file.name, named) +
+                      (comparison ? comparison_csv_header(headers) : csv_header(headers.front())) +
+                      "\n";
     csv.reserve(2 * piece);
     const bool both_match_columns = comparison && vswr_and_return_loss(headers);
     bool written = true;
@@ -164,7 +167,7 @@ int write_csv(tools::report_file& file, const std::vector<report_summary>& repor
         if (comparison)
             append_comparison_csv_row(csv, both_match_columns, number, *header, row);
         else
-            append_csv_row(csv, row);
+            append_csv_row(csv, *header, row);
         if (csv.size() >= piece) flush();
     };
     std::string error;

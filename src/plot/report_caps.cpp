@@ -48,12 +48,15 @@ const double half_unit = 0.5 * std::pow(10.0, -decimals);
 cap cap_of(const tools::report_header& h, std::size_t column, const tools::report_value& v) {
     if (h.table == tools::report_design::both || column != match || !tools::drawable(v))
         return cap::none;
+    // The limits as printed, exactly: the sweep never prints a value beyond
+    // them, and a value there in a file edited by hand is no limit.
+    const auto at = [&](double limit) { return std::fabs(v.value - limit) < half_unit; };
     if (h.match == tools::match_column::vswr)
-        return v.value >= vswr_limit() - half_unit ? cap::at_or_above : cap::none;
-    if (v.value >= ceiling() - half_unit) return cap::at_or_above;
+        return at(vswr_limit()) ? cap::at_or_above : cap::none;
+    if (at(ceiling())) return cap::at_or_above;
     // Only the bandpass filter's reflected fraction is formed from the capped
     // transmission; the bandstop's return loss has no floor.
-    if (h.table == tools::report_design::bandpass && v.value <= floor_of_bandpass() + half_unit)
+    if (h.table == tools::report_design::bandpass && at(floor_of_bandpass()))
         return cap::at_or_below;
     return cap::none;
 }

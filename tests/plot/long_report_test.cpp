@@ -30,9 +30,11 @@ TEST_F(LongReport, CsvStreamsInMemoryThatDoesNotGrowWithTheRows) {
     const tool_result short_csv = run_plot(dir, {"--csv", "short.txt"});
     ASSERT_EQ(long_csv.status, 0) << long_csv.err;
     ASSERT_EQ(short_csv.status, 0) << short_csv.err;
-    EXPECT_EQ(std::count(long_csv.out.begin(), long_csv.out.end(), '\n'), long_rows + 1);
-    EXPECT_EQ(std::count(short_csv.out.begin(), short_csv.out.end(), '\n'), short_rows + 1);
-    EXPECT_TRUE(long_csv.out.ends_with("\n1100.00,10.7299,-64.25,0.8262,-419.09,999.000,1.1000\n"));
+    const std::string long_table = table_of(long_csv.out), short_table = table_of(short_csv.out);
+    EXPECT_EQ(std::count(long_table.begin(), long_table.end(), '\n'), long_rows + 1);
+    EXPECT_EQ(std::count(short_table.begin(), short_table.end(), '\n'), short_rows + 1);
+    EXPECT_TRUE(
+        long_csv.out.ends_with("\n1100.00,10.7299,-64.25,0.8262,-419.09,999.000,1.1000,1\n"));
 
     // Holding the rows would take at least their values: 7 numbers of 8
     // bytes each, 5.7 MB for the long table (the tool used to take 55 MB).
@@ -44,27 +46,32 @@ TEST_F(LongReport, CsvStreamsInMemoryThatDoesNotGrowWithTheRows) {
 TEST_F(LongReport, ThinnedCurvesKeepTheExtremesOfEveryCurve) {
     const stored_report r = only_report(store_rows(*this, "0.001953125", "long.txt"));
     ASSERT_EQ(long(r.rows.size()), long_rows);
-    picture p = single_picture(1, {r.header, long_rows});
-    for (const auto& row : r.rows) add_row(p, 0, row);
-    finish_picture(p);
+    const picture p = picture_of(r);
     ASSERT_EQ(p.reports[0].group_rows, 129);
     for (const picture_panel& panel : p.panels) {
         const picture_curve& c = panel.curves.at(0);
         SCOPED_TRACE(panel.title);
+        // The passband detail over its own frequencies.
+        const double from = panel.detail ? panel.x_from : -INFINITY;
+        const double to = panel.detail ? panel.x_to : INFINITY;
         double lowest = INFINITY, highest = -INFINITY;
         for (const auto& row : r.rows)
-            if (drawable(row[c.column])) {
+            if (drawable(row[c.column]) && row[0].value >= from && row[0].value <= to) {
                 lowest = std::min(lowest, row[c.column].value);
                 highest = std::max(highest, row[c.column].value);
             }
+        // A VSWR of 999 is drawn as a mark, never as a point of the curve.
         const auto& points = c.points.points;
+        const auto& marks = c.at_or_above.points;
         EXPECT_LE(points.size(), 2u * 800u);
-        const auto has = [&](double v) {
-            return std::any_of(points.begin(), points.end(),
+        EXPECT_LE(marks.size(), 2u * 800u);
+        const auto has = [&](const std::vector<curve_point>& in, double v) {
+            return std::any_of(in.begin(), in.end(),
                                [v](const curve_point& pt) { return pt.value == v; });
         };
-        EXPECT_TRUE(has(lowest)) << lowest;
-        EXPECT_TRUE(has(highest)) << highest;
+        EXPECT_TRUE(has(points, lowest)) << lowest;
+        EXPECT_TRUE(has(panel.role == panel_role::vswr ? marks : points, highest)) << highest;
+        EXPECT_EQ(has(points, 999.0), false);
     }
 
     if (find_on_path("gnuplot", default_path()).empty()) GTEST_SKIP() << "no gnuplot";

@@ -22,12 +22,31 @@ namespace brantover::plot::testing {
 
 using namespace brantover::tools::testing;
 
-// A whole report's CSV as the tool writes it: the header row, then one line
-// per table row.
+// A whole report's table as the tool writes it after the lines that name the
+// filter: the header row, then one line per table row.
 inline std::string report_csv(const stored_report& report) {
     std::string csv = csv_header(report.header) + "\n";
-    for (const auto& row : report.rows) append_csv_row(csv, row);
+    for (const auto& row : report.rows) append_csv_row(csv, report.header, row);
     return csv;
+}
+
+// The picture of a report held in memory, as the tool makes it from the
+// checking pass and the reading pass.
+inline picture picture_of(const stored_report& r) {
+    picture p = single_picture(1, {r.header, long(r.rows.size())});
+    prepare_picture(p);
+    for (const auto& row : r.rows) add_row(p, 0, row);
+    finish_picture(p);
+    return p;
+}
+
+// A CSV as a reader that skips the lines beginning with '#' sees it.
+inline std::string table_of(const std::string& csv) {
+    std::string table;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with('#')) table += line + "\n";
+    return table;
 }
 
 struct tool_result {

@@ -13,19 +13,10 @@
 namespace brantover::plot::testing {
 namespace {
 
-// The picture of a report held in memory, as the tool makes it from the
-// checking pass and the reading pass.
-picture picture_of(const stored_report& r) {
-    picture p = single_picture(1, {r.header, long(r.rows.size())});
-    for (const auto& row : r.rows) add_row(p, 0, row);
-    finish_picture(p);
-    return p;
-}
-
-// The data blocks of a script by name ("$c1"), one string per block.
+// The data blocks of a script by name ("$c1", "$u3"), one string per block.
 std::map<std::string, std::string> data_blocks(const std::string& script) {
     std::map<std::string, std::string> blocks;
-    const std::regex start("^(\\$c[0-9]+) << EOD$");
+    const std::regex start("^(\\$[a-z][0-9]+) << EOD$");
     std::istringstream in(script);
     std::string line, name;
     while (std::getline(in, line)) {
@@ -47,7 +38,7 @@ std::map<std::string, std::vector<std::string>> blocks_by_panel(const std::strin
     std::map<std::string, std::vector<std::string>> drawn;
     std::string title;
     std::istringstream in(script);
-    const std::regex title_line("^set title '(.*)'$"), block("(\\$c[0-9]+) using 1:2");
+    const std::regex title_line("^set title '([^:']*).*'$"), block("(\\$[a-z][0-9]+) using 1:2");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (std::regex_match(line, m, title_line)) title = m[1];
@@ -62,25 +53,32 @@ TEST(PlotScript, EachPanelDrawsItsOwnQuantityWithGaps) {
     // The last row has no frequency, so nothing of it can be placed: a gap.
     const picture one = picture_of(only_report(small_bandpass));
     const std::string script = plot_script(one, picture_format::svg);
-    EXPECT_EQ(
-        blocks_by_panel(script),
-        (std::map<std::string, std::vector<std::string>>{
-            {"Loss", {"$c1"}}, {"VSWR", {"$c2"}}, {"Time Delay", {"$c3"}}, {"Phase", {"$c4"}}}));
+    EXPECT_EQ(blocks_by_panel(script),
+              (std::map<std::string, std::vector<std::string>>{{"Loss", {"$c1"}},
+                                                               {"Passband Detail", {"$c2"}},
+                                                               {"VSWR", {"$c3", "$u3"}},
+                                                               {"Time Delay", {"$c4"}},
+                                                               {"Phase", {"$c5"}}}));
     const auto blocks = data_blocks(script);
     EXPECT_EQ(blocks.at("$c1"), "995 -0.17\nNaN NaN\n1005 -0.21\nNaN NaN\n");
-    EXPECT_EQ(blocks.at("$c2"), "995 1.25\n1000 1\n1005 999\nNaN NaN\n");
-    EXPECT_EQ(blocks.at("$c3"), "995 20.9\n1000 21\nNaN NaN\nNaN NaN\n");
-    EXPECT_EQ(blocks.at("$c4"), "995 35.5\n1000 -0\nNaN NaN\nNaN NaN\n");
+    EXPECT_EQ(blocks.at("$c2"), blocks.at("$c1"));
+    // The VSWR of 999.000 is the report's limit: a mark, and a gap in the curve.
+    EXPECT_EQ(blocks.at("$c3"), "995 1.25\n1000 1\nNaN NaN\nNaN NaN\n");
+    EXPECT_EQ(blocks.at("$u3"), "1005 999\n");
+    EXPECT_EQ(blocks.at("$c4"), "995 20.9\n1000 21\nNaN NaN\nNaN NaN\n");
+    EXPECT_EQ(blocks.at("$c5"), "995 35.5\n1000 -0\nNaN NaN\nNaN NaN\n");
+    // The detail repeats the loss: its gaps are counted once.
     EXPECT_EQ(points_left_out(one), 7);
 
     // Bandpass first, then bandstop, on each panel.
     const std::string both = plot_script(picture_of(only_report(small_both)), picture_format::png);
-    EXPECT_EQ(
-        blocks_by_panel(both),
-        (std::map<std::string, std::vector<std::string>>{
-            {"Loss", {"$c1", "$c2"}}, {"Time Delay", {"$c3", "$c4"}}, {"Phase", {"$c5", "$c6"}}}));
+    EXPECT_EQ(blocks_by_panel(both), (std::map<std::string, std::vector<std::string>>{
+                                         {"Loss", {"$c1", "$c2"}},
+                                         {"Bandpass Passband Detail", {"$c3"}},
+                                         {"Time Delay", {"$c4", "$c5"}},
+                                         {"Phase", {"$c6", "$c7"}}}));
     EXPECT_EQ(data_blocks(both).at("$c2"), "995 -20.12\n1000 -72.96\n");
-    EXPECT_EQ(data_blocks(both).at("$c5"), "995 35.5\nNaN NaN\n");
+    EXPECT_EQ(data_blocks(both).at("$c6"), "995 35.5\nNaN NaN\n");
 }
 
 TEST(PlotScript, TitleFromTheHeader) {

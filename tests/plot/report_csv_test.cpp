@@ -12,11 +12,11 @@ TEST(ReportCsv, OneFilterTable) {
     // Numbers as printed, -0.00 kept; an asterisk field is an empty cell.
     EXPECT_EQ(report_csv(only_report(small_bandpass)),
               "Frequency (MHz),Wavelength (Inches),Loss (dB),Time Delay (nsec),Phase (deg),"
-              "VSWR,F/Fo\n"
-              "995.00,11.8622,-0.17,20.9000,35.50,1.250,0.9950\n"
-              "1000.00,11.8029,-Inf,21.0000,-0.00,1.000,1.0000\n"
-              "1005.00,11.7441,-0.21,NaN,,999.000,1.0050\n"
-              ",0.0118,-0.50,Inf,-100.00,2.500,\n");
+              "VSWR,F/Fo,VSWR Capped\n"
+              "995.00,11.8622,-0.17,20.9000,35.50,1.250,0.9950,0\n"
+              "1000.00,11.8029,-Inf,21.0000,-0.00,1.000,1.0000,0\n"
+              "1005.00,11.7441,-0.21,NaN,,999.000,1.0050,1\n"
+              ",0.0118,-0.50,Inf,-100.00,2.500,,0\n");
 }
 
 TEST(ReportCsv, ReturnLossColumn) {
@@ -26,7 +26,7 @@ TEST(ReportCsv, ReturnLossColumn) {
     const std::string csv = report_csv(only_report(text));
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "Frequency (MHz),Wavelength (Inches),Loss (dB),Time Delay (nsec),Phase (deg),"
-              "Return Loss (dB),F/Fo");
+              "Return Loss (dB),F/Fo,Return Loss Capped");
 }
 
 TEST(ReportCsv, BothFiltersTable) {

@@ -95,44 +95,74 @@ double trace_value(const trace_row& r, std::size_t quantity) {
     return NAN;
 }
 
-// The value of a curve at x, between its neighbouring points, from the point
-// `from` on (the points of a curve are in the order of x); NaN outside the
-// curve and across its breaks.
-double value_at(const std::vector<curve_point>& points, double x, std::size_t& from) {
-    while (from + 1 < points.size() &&
-           (std::isnan(points[from + 1].value) || points[from + 1].frequency <= x))
-        ++from;
-    if (from + 1 >= points.size()) return NAN;
-    const curve_point &a = points[from], &b = points[from + 1];
-    if (std::isnan(a.value) || std::isnan(b.value) || x < a.frequency) return NAN;
-    if (b.frequency == a.frequency) return a.value;
-    return a.value + (x - a.frequency) / (b.frequency - a.frequency) * (b.value - a.value);
-}
+// A curve read along increasing x: its value at x, between its neighbouring
+// points (NaN outside the curve and across its breaks), and the number of
+// breaks before x.
+struct curve_reader {
+    const std::vector<curve_point>& points;
+    std::size_t at = 0;  // the last point at or before x
+    long breaks = 0;
+
+    double value(double x) {
+        while (at + 1 < points.size() &&
+               (std::isnan(points[at + 1].value) || points[at + 1].frequency <= x)) {
+            ++at;
+            if (std::isnan(points[at].value)) ++breaks;
+        }
+        if (at + 1 >= points.size()) return NAN;
+        const curve_point &a = points[at], &b = points[at + 1];
+        if (std::isnan(a.value) || std::isnan(b.value) || x < a.frequency) return NAN;
+        if (b.frequency == a.frequency) return a.value;
+        return a.value + (x - a.frequency) / (b.frequency - a.frequency) * (b.value - a.value);
+    }
+};
 
 // A phase is known only up to whole turns, and where a file's phase breaks
 // (through a notch, or a step too coarse) the turns cannot be followed from
-// its points: each unbroken piece takes the whole turns that bring it nearest
-// the report's phase, as the report would count them.
+// its points. So each unbroken piece takes the whole turns that bring it
+// nearest the report's phase, as the report counts them; and where the
+// report's phase breaks (the bandstop's jump at Fo), a piece of the file is
+// split there and broken likewise.
 void turn_like(std::vector<curve_point>& phase, const std::vector<curve_point>& report) {
-    std::size_t begin = 0;
-    while (begin < phase.size()) {
-        std::size_t end = begin;
-        while (end < phase.size() && !std::isnan(phase[end].value)) ++end;
+    struct piece {
+        std::size_t begin, end;
         double difference = 0.0;
         long compared = 0;
-        std::size_t from = 0;
-        for (std::size_t k = begin; k < end; ++k) {
-            const double r = value_at(report, phase[k].frequency, from);
-            if (std::isnan(r)) continue;
-            difference += r - phase[k].value;
-            ++compared;
+    };
+    std::vector<piece> pieces;
+    curve_reader r{report};
+    long segment = -1;
+    for (std::size_t k = 0; k < phase.size(); ++k) {
+        if (std::isnan(phase[k].value)) {
+            segment = -1;
+            continue;
         }
-        if (compared > 0) {
-            const double turns = 360.0 * std::round(difference / double(compared) / 360.0);
-            for (std::size_t k = begin; k < end; ++k) phase[k].value += turns;
-        }
-        begin = end + 1;
+        const double v = r.value(phase[k].frequency);
+        if (segment != r.breaks) pieces.push_back({k, k});
+        segment = r.breaks;
+        piece& p = pieces.back();
+        p.end = k + 1;
+        if (std::isnan(v)) continue;
+        p.difference += v - phase[k].value;
+        ++p.compared;
     }
+    std::vector<curve_point> turned;
+    turned.reserve(phase.size() + pieces.size());
+    std::size_t next = 0;
+    double last_turns = 0.0;
+    for (const piece& p : pieces) {
+        for (; next < p.begin; ++next) turned.push_back(phase[next]);
+        const double turns =
+            p.compared > 0 ? 360.0 * std::round(p.difference / double(p.compared) / 360.0) : 0.0;
+        // Pieces joined in the file but turned apart are broken apart.
+        if (!turned.empty() && !std::isnan(turned.back().value) && turns != last_turns)
+            turned.push_back({NAN, NAN});
+        last_turns = turns;
+        for (; next < p.end; ++next)
+            turned.push_back({phase[next].frequency, phase[next].value + turns});
+    }
+    for (; next < phase.size(); ++next) turned.push_back(phase[next]);
+    phase = std::move(turned);
 }
 
 std::string file_label(const std::string& name) {

@@ -90,6 +90,21 @@ inline tool_result run_plot(const std::filesystem::path& dir, const std::vector<
     return r;
 }
 
+// A stand-in for gnuplot: a shell script under that name in its own folder.
+inline std::string fake_gnuplot(const std::filesystem::path& folder, const std::string& body) {
+    std::filesystem::create_directories(folder);
+    write_file(folder / "gnuplot", "#!/bin/sh\n" + body);
+    std::filesystem::permissions(folder / "gnuplot", std::filesystem::perms::owner_all);
+    return folder.string();
+}
+
+// A stand-in for gnuplot that keeps the script it is given in `script` and
+// draws a picture of one line.
+inline std::string recording_gnuplot(const std::filesystem::path& folder,
+                                     const std::filesystem::path& script) {
+    return fake_gnuplot(folder, "cat >'" + script.string() + "'\necho '<svg/>'\n");
+}
+
 struct plot_folder : report_folder {
     // brantover-plot in-process; `path` is where it looks for gnuplot.
     tool_result tool(const std::vector<std::string>& args,

@@ -116,14 +116,6 @@ TEST_F(PlotTool, FaultsOfTheCommandLine) {
     EXPECT_FALSE(std::filesystem::exists(at("small.svg")));
 }
 
-// A stand-in for gnuplot: a shell script under that name in its own folder.
-std::string fake_gnuplot(const std::filesystem::path& folder, const std::string& body) {
-    std::filesystem::create_directories(folder);
-    write_file(folder / "gnuplot", "#!/bin/sh\n" + body);
-    std::filesystem::permissions(folder / "gnuplot", std::filesystem::perms::owner_all);
-    return folder.string();
-}
-
 TEST_F(PlotTool, GnuplotMissingOrFailing) {
     write_file(at("small.txt"), small_bandpass);
     const std::vector<std::string> draw{at("small.txt"), "-o", at("out.svg")};

@@ -104,15 +104,23 @@ struct curve_reader {
     long breaks = 0;
 
     double value(double x) {
-        while (at + 1 < points.size() &&
-               (std::isnan(points[at + 1].value) || points[at + 1].frequency <= x)) {
-            ++at;
-            if (std::isnan(points[at].value)) ++breaks;
+        // On to the last point at or before x, counting the breaks passed.
+        std::size_t next = at + 1;
+        long gap = 0;
+        for (;;) {
+            next = at + 1;
+            gap = 0;
+            while (next < points.size() && std::isnan(points[next].value)) ++next, ++gap;
+            if (next >= points.size() || points[next].frequency > x) break;
+            at = next;
+            breaks += gap;
         }
-        if (at + 1 >= points.size()) return NAN;
-        const curve_point &a = points[at], &b = points[at + 1];
-        if (std::isnan(a.value) || std::isnan(b.value) || x < a.frequency) return NAN;
-        if (b.frequency == a.frequency) return a.value;
+        if (at >= points.size() || std::isnan(points[at].value) || x < points[at].frequency)
+            return NAN;
+        const curve_point& a = points[at];
+        if (x == a.frequency) return a.value;
+        if (next >= points.size() || gap > 0) return NAN;
+        const curve_point& b = points[next];
         return a.value + (x - a.frequency) / (b.frequency - a.frequency) * (b.value - a.value);
     }
 };

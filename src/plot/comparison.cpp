@@ -12,10 +12,6 @@ namespace brantover::plot {
 
 namespace {
 
-const char* const colours[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad",
-                               "#d35400", "#16a085", "#7f8c8d", "#b7950b"};
-constexpr std::size_t colour_count = sizeof colours / sizeof colours[0];
-
 // The header items a comparison can tell reports apart by.
 std::vector<std::string> items(const report_header& h) {
     std::string qu = h.qu.text;
@@ -46,6 +42,12 @@ std::string numbers(const std::vector<std::pair<long, report_summary>>& reports)
 }
 
 }  // namespace
+
+const char* curve_colour(std::size_t k) {
+    static const char* const colours[curve_colours] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad",
+                                                       "#d35400", "#16a085", "#7f8c8d", "#b7950b"};
+    return colours[k % curve_colours];
+}
 
 std::string kind_of_table(const report_header& h) {
     return h.table == report_design::both ? "a table of both designs" : "a one-filter table";
@@ -104,7 +106,7 @@ picture comparison_picture(const std::string& file_name,
     for (std::size_t k = 0; k < n; ++k) {
         const report_summary& s = reports[k].second;
         p.reports.push_back({reports[k].first, s.header, s.rows,
-                             rows_per_group(s.rows, curve_pixels), colours[k % colour_count]});
+                             rows_per_group(s.rows, curve_pixels), curve_colour(k)});
     }
 
     const auto curve = [&](std::size_t k, std::size_t column, const std::string& what,
@@ -115,7 +117,7 @@ picture comparison_picture(const std::string& file_name,
         c.name = "report " + std::to_string(reports[k].first) + " " + what;
         c.legend = legends[k] + legend_end;
         c.colour = p.reports[k].colour;
-        c.dashtype = dashtype + int(k / colour_count);
+        c.dashtype = dashtype + int(k / curve_colours);
         c.phase = column == col::phase || column == col::bs_phase;
         c.points.group_rows = c.at_or_above.group_rows = c.at_or_below.group_rows =
             p.reports[k].group_rows;

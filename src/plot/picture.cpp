@@ -11,11 +11,9 @@ namespace brantover::plot {
 
 namespace {
 
-const char* const bandpass_colour = "#1f5fa8";
-const char* const bandstop_colour = "#c0392b";
-// Touchstone files, after the reports' colours.
-const char* const file_colours[] = {"#2e8b57", "#d35400", "#8e44ad", "#16a085", "#b7950b"};
-constexpr std::size_t file_colour_count = sizeof file_colours / sizeof file_colours[0];
+// The first two colours of the curves.
+const char* const bandpass_colour = curve_colour(0);
+const char* const bandstop_colour = curve_colour(1);
 
 // The passband detail reaches this far beyond the band edges, in bandwidths.
 constexpr double detail_margin = 0.1;
@@ -280,9 +278,21 @@ void add_files(picture& p, const std::vector<std::string>& names,
         picture_file f;
         f.name = names[k];
         f.label = labels[k];
-        f.colour = file_colours[k % file_colour_count];
-        f.f0 = f0;
+        // After the colours of the reports (a one-report picture takes the
+        // bandpass and the bandstop colour).
+        const std::size_t first = p.comparison ? p.reports.size() : p.reports.empty() ? 0 : 2;
+        f.colour = curve_colour(first + k);
         f.summary = summaries[k];
+        // The report of a filter whose Fo the file's frequencies hold.
+        for (std::size_t r = p.reports.size(); r-- > 0;) {
+            const report_value& fo = p.reports[r].header.f0;
+            if (drawable(fo) && fo.value * 1e6 >= f.summary.first_frequency &&
+                fo.value * 1e6 <= f.summary.last_frequency)
+                f.report = r;
+        }
+        const bool report_f0 = !p.reports.empty() && drawable(p.reports[f.report].header.f0) &&
+                               p.reports[f.report].header.f0.value > 0.0;
+        f.f0 = f0 > 0.0 ? f0 : report_f0 ? p.reports[f.report].header.f0.value : 0.0;
         const bool two_port = f.summary.layout.ports == 2;
         p.files.push_back(f);
         const auto curve = [&](trace_quantity q, const char* what) {
@@ -293,7 +303,7 @@ void add_files(picture& p, const std::vector<std::string>& names,
             c.name = labels[k] + " " + what;
             c.legend = labels[k];
             c.colour = f.colour;
-            c.dashtype = 1 + int(k / file_colour_count);
+            c.dashtype = 1 + int((first + k) / curve_colours);
             c.phase = q == trace_quantity::phase;
             c.windowed = true;
             return c;
@@ -327,10 +337,17 @@ void add_files(picture& p, const std::vector<std::string>& names,
     }
 }
 
-void normalize(picture& p, double files_f0) {
+bool normalize(picture& p) {
     p.normalized = true;
-    for (picture_report& r : p.reports) r.x_scale = r.header.f0.value;
-    for (picture_file& f : p.files) f.x_scale = files_f0;
+    for (picture_report& r : p.reports) {
+        if (!drawable(r.header.f0) || !(r.header.f0.value > 0.0)) return false;
+        r.x_scale = r.header.f0.value;
+    }
+    for (picture_file& f : p.files) {
+        if (!(f.f0 > 0.0)) return false;
+        f.x_scale = f.f0;
+    }
+    return true;
 }
 
 void prepare_picture(picture& p) {
@@ -486,13 +503,13 @@ void finish_picture(picture& p) {
             // The report's phase of the design the file is: a bandpass where
             // it passes at Fo, a bandstop where it does not.
             const bool both =
-                !p.reports.empty() && p.reports[0].header.table == report_design::both;
+                !p.reports.empty() && p.reports[f.report].header.table == report_design::both;
             const std::size_t column = !both        ? col::phase
                                        : f.referred ? col::bp_phase
                                                     : col::bs_phase;
             const picture_curve* report = nullptr;
             for (const picture_curve& c : panel.curves)
-                if (c.source == curve_source::report && c.index == 0 && c.column == column)
+                if (c.source == curve_source::report && c.index == f.report && c.column == column)
                     report = &c;
             for (picture_curve& c : panel.curves) {
                 if (c.source != curve_source::file || c.index != k) continue;

@@ -94,8 +94,9 @@ struct picture_file {
     std::string name;   // as given on the command line
     std::string label;  // in the key: its file name
     const char* colour = "black";
-    double x_scale = 1.0;               // MHz per unit of the x axis
-    double f0 = 0.0;                    // MHz: the Fo its phase is referred to; 0 for none
+    double x_scale = 1.0;    // MHz per unit of the x axis
+    std::size_t report = 0;  // the report it is drawn against, when there are reports
+    double f0 = 0.0;  // MHz: the Fo its phase is referred to and F/Fo taken against; 0 for none
     tools::touchstone_summary summary;  // of its checking pass
     // Filled from the points.
     long drawn_points = 0;   // within the frequencies drawn
@@ -116,6 +117,10 @@ struct picture {
     bool any_frequency = false;
     double fmin = 0.0, fmax = 0.0;  // in the units of the x axis
 };
+
+// The colours of curves of several sources, in turn: blue, red, green, ...
+inline constexpr std::size_t curve_colours = 8;
+const char* curve_colour(std::size_t k);
 
 // Groups of rows (horizontal pixels) that a curve is thinned to.
 inline constexpr long curve_pixels = 800;
@@ -139,8 +144,9 @@ picture files_picture(const std::vector<std::string>& names);
 
 // Adds Touchstone files (`names` as given, with their checking passes'
 // summaries) to a picture: each on every panel of a quantity it has, in a
-// colour of its own, named in the key by its file name. Their phase is
-// referred to `f0` (MHz; 0 for none).
+// colour of its own, named in the key by its file name. Each is drawn
+// against the first report whose Fo lies within its frequencies (else the
+// first report), and takes that report's Fo, or `f0` (MHz) when it is not 0.
 void add_files(picture& p, const std::vector<std::string>& names,
                const std::vector<tools::touchstone_summary>& summaries, double f0);
 
@@ -148,9 +154,9 @@ void add_files(picture& p, const std::vector<std::string>& names,
 // be compared with each other.
 std::string kind_of_table(const report_header& header);
 
-// Before any row: the x axis as F/Fo, each report against its own Fo and the
-// files against `files_f0` (MHz).
-void normalize(picture& p, double files_f0);
+// Before any row: the x axis as F/Fo, each report and each file against its
+// own Fo. False when one has none.
+bool normalize(picture& p);
 
 // Before any row: the windows and bins of the passband detail.
 void prepare_picture(picture& p);

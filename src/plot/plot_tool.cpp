@@ -72,19 +72,14 @@ int draw(const plot_options& o, tools::report_file* file,
             return fail(err, error);
 
     picture p = setup;
-    const bool report_f0 = !p.reports.empty() && drawable(p.reports[0].header.f0) &&
-                           p.reports[0].header.f0.value > 0.0;
-    const double files_f0 = o.f0 > 0.0 ? o.f0 : report_f0 ? p.reports[0].header.f0.value : 0.0;
-    add_files(p, names, summaries, files_f0);
-    if (o.normalized) {
+    add_files(p, names, summaries, o.f0);
+    if (o.normalized && !normalize(p)) {
         for (const picture_report& r : p.reports)
             if (!drawable(r.header.f0) || !(r.header.f0.value > 0.0))
                 return fail(err, o.report_file + ": the report of line " +
                                      std::to_string(r.header.first_line) +
                                      " has no Fo to draw F/Fo against");
-        if (!names.empty() && !(files_f0 > 0.0))
-            return fail(err, "--normalized needs --f0 for the Touchstone files");
-        normalize(p, files_f0);
+        return fail(err, "--normalized needs --f0 for the Touchstone files");
     }
     prepare_picture(p);
 

@@ -8,6 +8,8 @@
 
 #include "plot/gnuplot_pipe.hpp"
 #include "plot/plot_fixture.hpp"
+#include "plot/script_parts.hpp"
+#include "plot/touchstone_files.hpp"
 #include "plot/xml_check.hpp"
 
 namespace brantover::plot::testing {
@@ -83,6 +85,40 @@ TEST_F(LongReport, ThinnedCurvesKeepTheExtremesOfEveryCurve) {
                         "Curves thinned: the lowest and highest value of each 129 consecutive "
                         "rows (of 102401)"),
               drawn.texts.end());
+}
+
+TEST_F(LongReport, ALongTouchstoneFileIsDrawnInMemoryThatDoesNotGrowWithIt) {
+    store_rows(*this, "0.1953125", "short.txt");
+    // 300,001 points over the report's range and far beyond it, and 3,001.
+    write_file(at("long.s2p"), delay_line(3.0, 1.0, 3001.0, 300'001));
+    write_file(at("short.s2p"), delay_line(3.0, 1.0, 3001.0, 3'001));
+    // gnuplot replaced by a stand-in that keeps the script, so that only the
+    // tool's own memory counts.
+    const std::string gnuplot = recording_gnuplot(at("gnuplot-bin"), at("script.gp"));
+    const char* old_path = std::getenv("PATH");
+    const std::string path = old_path ? old_path : "";
+    ::setenv("PATH", (gnuplot + ":" + path).c_str(), 1);
+    const tool_result long_file = run_plot(dir, {"short.txt", "--overlay", "long.s2p"});
+    const std::string long_script = read_file(at("script.gp"));
+    const tool_result short_file = run_plot(dir, {"short.txt", "--overlay", "short.s2p"});
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(long_file.status, 0) << long_file.err;
+    ASSERT_EQ(short_file.status, 0) << short_file.err;
+    // Holding the points would take at least their 5 values: 12 MB.
+    const long holding_kb = 300'001L * 5 * 8 / 1024;
+    EXPECT_LT(long_file.peak_kb - short_file.peak_kb, holding_kb / 4)
+        << "peak " << long_file.peak_kb << " kB against " << short_file.peak_kb << " kB";
+    // Every curve of the file holds at most two points a pixel, and its
+    // delay is the line's everywhere.
+    const auto blocks = data_blocks(long_script);
+    const auto panels = blocks_by_panel(long_script);
+    for (const auto& [panel, names] : panels) {
+        const auto points = points_of(blocks.at(names.back()));
+        EXPECT_LE(points.size(), 2u * 801u + 2u) << panel;
+        EXPECT_GT(points.size(), 100u) << panel;
+    }
+    for (const curve_point& p : points_of(blocks.at(panels.at("Time Delay").back())))
+        EXPECT_NEAR(p.value, 3.0, 1e-6);
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ void feed(picture_curve& c, double x, double value, point_kind kind) {
         }
     }
     if (c.phase && kind == point_kind::drawn) {
-        if (!std::isnan(c.last_value) && std::fabs(value - c.last_value) > largest_phase_step)
-            break_line(c.points);
+        if (!std::isnan(c.last_value) && phase_jumps(c.last_value, value)) break_line(c.points);
         c.last_value = value;
     } else if (kind != point_kind::drawn) {
         c.last_value = NAN;

@@ -49,7 +49,7 @@ struct picture_curve {
     const char* colour = "black";
     int dashtype = 1;       // gnuplot dash type; 1 is solid
     bool counted = true;    // its left-out points go into the note (a detail repeats a curve)
-    bool phase = false;     // broken where neighbouring points are over a quarter turn apart
+    bool phase = false;     // broken where it rises by over a quarter turn (phase_jumps)
     bool windowed = false;  // drawn over its panel's x range only (see picture_panel)
     curve_thinner points;
     // Values at a limit of the report (or of its VSWR scale), drawn as marks

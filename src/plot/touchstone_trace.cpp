@@ -49,10 +49,10 @@ void touchstone_trace::add(const tools::s_parameters& s) {
     h.row.phase = h.phase_known ? unwrap_.next(angle) : NAN;
     h.row.delay = NAN;
     if (h.phase_known) {
-        if (std::fabs(h.row.phase - last_phase_) > largest_phase_step) ++large_steps_;
+        if (phase_jumps(last_phase_, h.row.phase)) ++jumps_;
         last_phase_ = h.row.phase;
     }
-    h.large_steps = large_steps_;
+    h.jumps = jumps_;
     ring_[std::size_t(added_ % long(ring_.size()))] = h;
     ++added_;
     // The point `aperture` back now has its whole aperture.
@@ -70,8 +70,7 @@ void touchstone_trace::hand_on(long index) {
     const long last = std::min(index + aperture_, added_ - 1);
     trace_row row = at(index).row;
     const held &a = at(first), &b = at(last);
-    if (last > first && a.phase_known && b.phase_known && b.hz > a.hz &&
-        a.large_steps == b.large_steps)
+    if (last > first && a.phase_known && b.phase_known && b.hz > a.hz && a.jumps == b.jumps)
         row.delay = -(b.row.phase - a.row.phase) / 360.0 / (b.hz - a.hz) * 1e9;
     to_(row);
     handed_ = index + 1;

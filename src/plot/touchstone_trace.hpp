@@ -21,11 +21,16 @@
 
 namespace brantover::plot {
 
-// A step of the phase between neighbouring points of more than a quarter turn
-// cannot be followed: it is a jump through transmission zeros (the bandstop
-// phase's n x 180 degrees at Fo) or a sweep too coarse for the phase. Curves
-// are broken there, and no time delay is taken across it.
-inline constexpr double largest_phase_step = 90.0;
+// Through a passband the phase falls with frequency (its delay is positive),
+// and near a band edge a coarse sweep sees it fall by more than a quarter
+// turn from one point to the next. A rise of more than a quarter turn is no
+// such thing: it is the jump at transmission zeros (the bandstop phase's
+// n x 180 degrees at Fo) or a step the points cannot follow. A phase curve is
+// broken there, and no time delay is taken across it.
+inline constexpr double largest_phase_rise = 90.0;
+
+// Whether the phase cannot be followed from `before` to `after` (degrees).
+inline bool phase_jumps(double before, double after) { return after - before > largest_phase_rise; }
 
 // The widest aperture, in points either side: the points of an aperture are
 // held while the delay of its middle waits for them.
@@ -69,7 +74,7 @@ class touchstone_trace {
         trace_row row;
         double hz;
         bool phase_known;
-        long large_steps;  // steps over largest_phase_step from the first point to this one
+        long jumps;  // of the phase (phase_jumps) from the first point to this one
     };
     void hand_on(long index);
     long aperture_;
@@ -77,7 +82,7 @@ class touchstone_trace {
     unwrapped_phase unwrap_;
     std::vector<held> ring_;  // the last 2 aperture + 1 points, by index modulo its size
     long added_ = 0, handed_ = 0;
-    long large_steps_ = 0;
+    long jumps_ = 0;
     double last_phase_ = NAN;
 };
 

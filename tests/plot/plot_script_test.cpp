@@ -158,11 +158,11 @@ TEST_F(Drawn, ThePassbandDetailIsScaledToTheRippleAndTheInsertionLoss) {
     }
 }
 
-// No two neighbouring points of a phase curve more than a quarter turn apart.
+// No line of a phase curve rises by more than a quarter turn.
 void expect_no_line_across(const std::vector<curve_point>& points) {
     for (std::size_t k = 1; k < points.size(); ++k)
         if (!std::isnan(points[k].value) && !std::isnan(points[k - 1].value)) {
-            EXPECT_LE(std::fabs(points[k].value - points[k - 1].value), 90.0)
+            EXPECT_LE(points[k].value - points[k - 1].value, 90.0)
                 << points[k - 1].frequency << " to " << points[k].frequency;
         }
 }
@@ -196,6 +196,19 @@ TEST_F(Drawn, TheBandstopPhaseIsBrokenAtItsJumpNotJoinedAcrossThePanel) {
     expect_no_line_across(bandstop);
     EXPECT_EQ(bandstop.size(), both.rows.size() + 1);
     EXPECT_EQ(bandpass.size(), both.rows.size());
+
+    // Through a passband the phase falls, by more than a quarter turn a row
+    // at the edges of 6 resonators in steps of 5 MHz: followed, not broken.
+    const stored_report six = only_report(
+        store(session({"1", "1", "", "", "", "6", "", "", "", "", "", "6.txt"}), "6.txt"));
+    const std::string six_script = plot_script(picture_of(six), picture_format::svg);
+    const auto falling =
+        points_of(data_blocks(six_script).at(blocks_by_panel(six_script).at("Phase").at(0)));
+    EXPECT_EQ(falling.size(), six.rows.size());
+    double steepest = 0.0;
+    for (std::size_t k = 1; k < falling.size(); ++k)
+        steepest = std::min(steepest, falling[k].value - falling[k - 1].value);
+    EXPECT_LT(steepest, -90.0);
 }
 
 TEST_F(Drawn, ReturnLossAtTheReportsLimitsIsMarkedNotDrawn) {

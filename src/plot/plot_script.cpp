@@ -271,7 +271,7 @@ std::string plot_script(const picture& p, picture_format format) {
     const std::vector<std::string> note = notes(p);
     const int title_height = 50 + 22 * title_lines;
     const int above = title_height + (key_rows > 0 ? 34 + 18 * key_rows : 0);
-    const int below = 60 + 18 * int(note.size());
+    const int below = 66 + 20 * int(note.size());
     // A passband detail has its own frequency axis under it.
     const bool detail_axis = std::any_of(
         p.panels.begin(), p.panels.end() - 1,

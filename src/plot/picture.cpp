@@ -31,10 +31,10 @@ picture_curve report_curve(std::size_t column, const char* name, const char* leg
 }
 
 // The panel of the passband: the loss of the report's (bandpass) filter.
-picture_panel passband_panel(std::size_t column, const char* colour) {
+picture_panel passband_panel(std::size_t column, const char* legend, const char* colour) {
     picture_panel panel{"Passband Detail", "Loss (dB)", false, panel_role::passband, {}};
     panel.detail = true;
-    picture_curve c = report_curve(column, "passband loss", "", colour, 1);
+    picture_curve c = report_curve(column, "passband loss", legend, colour, 1);
     c.counted = false;
     c.windowed = true;
     panel.curves.push_back(c);
@@ -206,7 +206,7 @@ picture single_picture(long number, const report_summary& report) {
         p.panels = {
             pair("Loss", "Loss (dB)", panel_role::loss, "bandpass loss", col::bp_loss,
                  "bandstop loss", col::bs_loss),
-            passband_panel(col::bp_loss, bandpass_colour),
+            passband_panel(col::bp_loss, "Bandpass", bandpass_colour),
             pair("Time Delay", "Time delay (ns)", panel_role::delay, "bandpass time delay",
                  col::bp_delay, "bandstop time delay", col::bs_delay),
             pair("Phase", "Phase (degrees)", panel_role::phase, "bandpass phase", col::bp_phase,
@@ -217,7 +217,7 @@ picture single_picture(long number, const report_summary& report) {
         const bool bs = h.table == report_design::bandstop;
         p.panels = {
             {"Loss", "Loss (dB)", false, panel_role::loss, {one(col::loss, "loss", "", bs)}},
-            passband_panel(col::loss, bs ? bandstop_colour : bandpass_colour),
+            passband_panel(col::loss, "", bs ? bandstop_colour : bandpass_colour),
             h.match == match_column::vswr ? picture_panel{"VSWR",
                                                           "VSWR",
                                                           true,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <regex>
 
 #include "plot/plot_fixture.hpp"
 #include "plot/script_parts.hpp"
@@ -181,6 +182,31 @@ TEST_F(Overlay, NormalizedAxisComparesFiltersOfDifferentCentres) {
     // The file's key entry, and the minimum loss of each filter at F/Fo = 1.
     EXPECT_NE(script.find("title 'line.s2p'"), std::string::npos);
     EXPECT_EQ(at_x(points_of(blocks.at(loss[0])), 1.0), at_x(points_of(blocks.at(loss[1])), 1.0));
+}
+
+TEST_F(Overlay, TheKeyNamesEachCurveOnce) {
+    // A report of both designs and a file: Bandpass, Bandstop and the file;
+    // a one-filter report and two files: the report and each file.
+    store(answers({"3", "", "", "", "", "", "", "", "", "", "both.txt"}), "both.txt");
+    store(answers({"", "", "", "", "", "", "", "", "", "", "one.txt"}), "one.txt");
+    write_file(at("a.s2p"), delay_line(20.0, 900.0, 1100.0, 41));
+    write_file(at("b.s1p"), "# MHZ S MA R 50\n900 0.5 0\n1100 0.5 0\n");
+    // The entries of the key: the titles of the curves the plot commands draw.
+    const auto titles = [](const std::string& script) {
+        std::vector<std::string> found;
+        const std::regex title(" title ('[^']*')");
+        std::istringstream in(script);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("plot "))
+                for (std::sregex_iterator it(line.begin(), line.end(), title), end; it != end; ++it)
+                    found.push_back((*it)[1]);
+        return found;
+    };
+    EXPECT_EQ(titles(script_of({at("both.txt"), "--overlay", at("a.s2p")})),
+              (std::vector<std::string>{"'Bandpass'", "'Bandstop'", "'a.s2p'"}));
+    // The one-port has no loss: its entry is made on the first panel apart.
+    EXPECT_EQ(titles(script_of({at("one.txt"), "--overlay", at("a.s2p") + "," + at("b.s1p")})),
+              (std::vector<std::string>{"'report 1'", "'a.s2p'", "'b.s1p'"}));
 }
 
 TEST_F(Overlay, FaultsNameTheirCauseAndWriteNothing) {

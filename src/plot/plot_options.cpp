@@ -122,10 +122,10 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
     if (options.report_file.empty()) return wrong("no report file given");
     if (options.csv && !options.output.empty())
         return wrong("--csv writes to standard output; -o names a picture file");
-    for (const std::string& list : overlay_lists)
-        if (!file_list(list, options.overlays))
-            return wrong("--overlay needs Touchstone file names such as a.s2p,b.s2p, not '" + list +
-                         "'");
+    for (const std::string& names : overlay_lists)
+        if (!file_list(names, options.overlays))
+            return wrong("--overlay needs Touchstone file names such as a.s2p,b.s2p, not '" +
+                         names + "'");
     if (!f0_text.empty()) {
         const auto f0 = tools::decimal_real(f0_text);
         if (!f0 || !(*f0 > 0.0))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace brantover::plot {
@@ -42,11 +43,11 @@ void touchstone_trace::add(const tools::s_parameters& s) {
     h.row.frequency = s.frequency / 1e6;
     const double g = std::abs(s.s11);
     h.row.return_loss = db(s.s11);
-    h.row.vswr = g < 1.0 ? (1.0 + g) / (1.0 - g) : INFINITY;
+    h.row.vswr = g < 1.0 ? (1.0 + g) / (1.0 - g) : std::numeric_limits<double>::infinity();
     h.row.loss = db(s.s21);
     const double angle = angle_of(s.s21);
     h.phase_known = !std::isnan(angle);
-    h.row.phase = h.phase_known ? unwrap_.next(angle) : NAN;
+    h.row.phase = h.phase_known ? unwrap_.next(angle) : std::nan("");
     h.row.delay = NAN;
     if (h.phase_known) {
         if (phase_jumps(last_phase_, h.row.phase)) ++jumps_;

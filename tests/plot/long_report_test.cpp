@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "plot/gnuplot_pipe.hpp"
 #include "plot/plot_fixture.hpp"
@@ -54,8 +55,8 @@ TEST_F(LongReport, ThinnedCurvesKeepTheExtremesOfEveryCurve) {
         const picture_curve& c = panel.curves.at(0);
         SCOPED_TRACE(panel.title);
         // The passband detail over its own frequencies.
-        const double from = panel.detail ? panel.x_from : -INFINITY;
-        const double to = panel.detail ? panel.x_to : INFINITY;
+        const double from = panel.detail ? panel.x_from : -std::numeric_limits<double>::infinity();
+        const double to = panel.detail ? panel.x_to : std::numeric_limits<double>::infinity();
         double lowest = INFINITY, highest = -INFINITY;
         for (const auto& row : r.rows)
             if (drawable(row[c.column]) && row[0].value >= from && row[0].value <= to) {

@@ -89,6 +89,7 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
                    "Draw the Touchstone files FILE,... on the same panels")
         ->type_name("FILE[,FILE...]")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     std::string f0_text, aperture_text;
     app.add_option("--f0", f0_text,

@@ -207,6 +207,10 @@ TEST_F(Overlay, TheKeyNamesEachCurveOnce) {
     // The one-port has no loss: its entry is made on the first panel apart.
     EXPECT_EQ(titles(script_of({at("one.txt"), "--overlay", at("a.s2p") + "," + at("b.s1p")})),
               (std::vector<std::string>{"'report 1'", "'a.s2p'", "'b.s1p'"}));
+    // --overlay given twice, and before the report.
+    EXPECT_EQ(
+        titles(script_of({"--overlay", at("a.s2p"), at("one.txt"), "--overlay=" + at("b.s1p")})),
+        (std::vector<std::string>{"'report 1'", "'a.s2p'", "'b.s1p'"}));
 }
 
 TEST_F(Overlay, FaultsNameTheirCauseAndWriteNothing) {

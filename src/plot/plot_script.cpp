@@ -356,12 +356,13 @@ std::string plot_script(const picture& p, picture_format format) {
                 item("$d" + c + " using 1:2 with points pointtype " + std::to_string(mark_below) +
                      mark);
         }
+        // gnuplot draws no frame for a plot of key entries alone.
+        if (items.empty()) item("NaN notitle");
         if (k == 0)
             for (const key_entry& e : keyed)
                 if (!e.on_first)
                     item("keyentry with lines" + style(*e.curve) + " title " +
                          gnuplot_string(e.curve->legend));
-        if (items.empty()) item("NaN notitle");
         s += "plot" + items + "\n";
         if (empty) s += "unset label 2\n";
         if (k == 0 || panel.detail) s += no_edge_labels;

@@ -127,6 +127,16 @@ TEST_F(Pictures, TouchstoneFilesOnAReportAndAlone) {
     ASSERT_TRUE(own.well_formed) << own.fault;
     for (const char* text : {"S-parameters of line.s2p", "Loss", "VSWR", "Time Delay", "Phase"})
         EXPECT_TRUE(has_text(own, text)) << text;
+
+    // A one-port alone: its key entry stands on a panel with nothing to draw.
+    write_file(at("match.s1p"), "# GHZ S DB R 75\n1 -10 20\n2 -3 40\n3 0 0\n");
+    const tool_result one_port = tool({at("match.s1p")});
+    ASSERT_EQ(one_port.status, 0) << one_port.err;
+    const xml_check match = check_xml(read_file(at("match.svg")));
+    ASSERT_TRUE(match.well_formed) << match.fault;
+    EXPECT_TRUE(has_text(match, "match.s1p"));
+    EXPECT_TRUE(
+        has_text(match, "match.s1p: S-parameters given at 75 ohm are renormalized to 50 ohm"));
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ if [ -x "$build/brantover-design" ]; then
 fi
 if [ -x "$build/brantover-plot" ]; then
   "$work/root/usr/bin/brantover-plot" --csv filter.txt > filter.csv
-  [ "$(wc -l < filter.csv)" -eq 42 ]
+  # Lines naming the filter, then the header row and 41 rows.
+  grep -q "^# Report 1 of filter.txt (line 3): Tchebyscheff Bandpass filter" filter.csv
+  [ "$(grep -vc '^#' filter.csv)" -eq 42 ]
 fi
 echo "package installs and runs"

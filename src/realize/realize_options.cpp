@@ -60,7 +60,8 @@ bool check_options(const realize_options& o, std::string& error) {
         !positive(o.bar_thickness, "--bar-thickness", "a positive length in mm") ||
         !positive(o.conductivity, "--conductivity", "a positive number of S/m"))
         return false;
-    if (!(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
+    // Interdigital resonators are a quarter wavelength whatever theta0 says.
+    if (o.kind == realization_kind::combline && !(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
         error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);
         return false;
     }

@@ -28,6 +28,43 @@ void row(std::string& s, const char* quantity, int i, int j, double value, const
     s += ',' + number(value) + ',' + unit + '\n';
 }
 
+// The realization's rows, lengths in mm.
+void realization_rows(std::string& s, const design_sheet& sheet) {
+    const realize::realization& r = sheet.realized->r;
+    const int n = r.n;
+    row(s, "housing_width", -1, -1, r.housing_width, "mm");
+    row(s, "housing_height", -1, -1, r.housing_height, "mm");
+    row(s, "housing_length", -1, -1, r.housing_length, "mm");
+    for (int i = 1; i <= n; ++i) row(s, "rod_x", i, -1, r.rod_x[std::size_t(i - 1)], "mm");
+    const bool bars = r.options.rods == crosssection::rod_shape::bar;
+    for (int i = 1; i <= n; ++i)
+        row(s, bars ? "bar_width" : "rod_diameter", i, -1, r.rod_size[std::size_t(i - 1)], "mm");
+    if (bars) row(s, "bar_thickness", -1, -1, r.bar_thickness, "mm");
+    row(s, "rod_length", -1, -1, r.rod_length, "mm");
+    for (int i = 1; i <= n; ++i)
+        row(s, "rod_short_end", i, -1, r.rod_short_end[std::size_t(i - 1)], "");
+    // Every combline rod has one; an interdigital rod only where the design
+    // needs one.
+    const bool combline = r.options.kind == realize::realization_kind::combline;
+    for (int i = 1; i <= n; ++i) {
+        const double c = r.loading_capacitance[std::size_t(i - 1)];
+        if (combline || c > 0.0) row(s, "loading_capacitance", i, -1, c, "pF");
+    }
+    row(s, "tap_height", 1, -1, r.tap_height[0], "mm");
+    if (n > 1) row(s, "tap_height", n, -1, r.tap_height[1], "mm");
+    row(s, "theta0", -1, -1, r.options.theta0, "deg");
+    row(s, "conductivity", -1, -1, r.options.conductivity, "S/m");
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            row(s, "capacitance", i, j, r.capacitance[std::size_t(i - 1)][std::size_t(j - 1)], "");
+    row(s, "qu_estimate", -1, -1, r.qu_estimate, "");
+    row(s, "realized_f0", -1, -1, r.realized.f0, "MHz");
+    row(s, "realized_bw_3db", -1, -1, r.realized.bw_3db, "MHz");
+    // A return loss without any reflection at all would be infinite; the
+    // files' floor of 600 dB stands for it.
+    row(s, "realized_return_loss", -1, -1, -floored_db(-r.realized.return_loss), "dB");
+}
+
 }  // namespace
 
 std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
@@ -107,6 +144,7 @@ std::string design_csv(const design_sheet& sheet) {
         if (d.transformer_ohm > 0.0) row(s, "transformer", -1, -1, d.transformer_ohm, "ohm");
         row(s, "bandstop_loss_at_fo", -1, -1, floored_db(sheet.bandstop_loss_at_f0), "dB");
     }
+    if (sheet.realized) realization_rows(s, sheet);
     return s;
 }
 

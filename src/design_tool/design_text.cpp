@@ -258,6 +258,7 @@ std::string design_text(const design_sheet& sheet) {
     prototype(s, sheet);
     if (shows_bandpass(sheet.filter.design)) bandpass(s, sheet);
     if (shows_bandstop(sheet.filter.design)) bandstop(s, sheet);
+    realization_text(s, sheet);
     s.pop_back();  // no empty line at the end
     return s;
 }

@@ -92,6 +92,10 @@ int from_report(const design_options& o, chosen_report& r, filter_spec& filter,
         return fail(err, which +
                              "both designs: choose --design bandpass or bandstop for the "
                              "Touchstone file");
+    if (o.realization && filter.design != filter_design::bandpass)
+        return fail(err, which + (filter.design == filter_design::both
+                                      ? "both designs: choose --design bandpass for --realize"
+                                      : "a bandstop report; --realize is for a bandpass filter"));
     if (o.lines_given && filter.design != filter_design::bandstop)
         return fail(err, which + "a " + design_option(filter.design) +
                              " design; --lines is for the bandstop circuit");
@@ -188,11 +192,23 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         return fail(err, std::string("no ladder for this filter: ") + e.what());
     }
 
+    // The realization, when asked for: the rods fitted and corrected on
+    // their own model, before anything is written.
+    std::optional<realize::tem_model> realized_model;
+    if (o.realization) {
+        std::string error;
+        if (!realize_sheet(sheet, *o.realization, error)) return fail(err, error);
+        if (!o.touchstone.empty()) realized_model.emplace(sheet.realized->r.model, true);
+    }
+    // Files made from the realization besides the Touchstone file (a
+    // full-wave model, for one) are written here, unnamed, and join the
+    // outputs below.
+
     tools::output_file file;
     const touchstone_circuit circuit{filter.design == filter_design::bandstop
                                          ? filter_design::bandstop
                                          : filter_design::bandpass,
-                                     o.lines};
+                                     o.lines, realized_model ? &*realized_model : nullptr};
     touchstone_out to{sheet, circuit, file, {}, 0};
     // With --fit the Touchstone file holds the fitted model, not the circuit.
     const bool fitting = !o.fit.empty();

@@ -80,10 +80,25 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
     const filter_spec& f = sheet.filter;
     const bool pass = circuit.which == filter_design::bandpass;
     std::string s;
-    s += "! brantover-design: S-parameters of the synthesized ";
-    s += pass ? "coupled-resonator bandpass" : "bandstop";
-    s += " circuit\n";
-    s += filter_comment(f);
+    if (circuit.realized && sheet.realized) {
+        const realize::realization& r = sheet.realized->r;
+        s += "! brantover-design: S-parameters of the realized ";
+        s += realize::kind_name(r.options.kind);
+        s += " structure (TEM model of its coupled ";
+        s += r.options.rods == crosssection::rod_shape::bar ? "bars" : "rods";
+        s += ")\n";
+        s += filter_comment(f);
+        s += "! with the conductor loss of";
+        put(s, r.options.conductivity, 6);
+        s += " S/m: estimated unloaded Q";
+        put(s, r.qu_estimate, 6);
+        s += '\n';
+    } else {
+        s += "! brantover-design: S-parameters of the synthesized ";
+        s += pass ? "coupled-resonator bandpass" : "bandstop";
+        s += " circuit\n";
+        s += filter_comment(f);
+    }
     if (!pass) {
         const bool transformer = sheet.bandstop.transformer_ohm > 0.0;
         if (circuit.lines == bandstop_lines::quarter_wave)
@@ -132,7 +147,8 @@ void append_touchstone_line(std::string& s, const design_sheet& sheet,
                             const touchstone_circuit& circuit, double freq) {
     const filter_spec& f = sheet.filter;
     append_touchstone_values(s, freq,
-                             circuit.which == filter_design::bandpass
+                             circuit.realized ? circuit.realized->response(freq * 1e6)
+                             : circuit.which == filter_design::bandpass
                                  ? bandpass_circuit(f, sheet.g, freq)
                                  : bandstop_circuit(f, sheet.g, freq, circuit.lines));
 }
@@ -145,7 +161,7 @@ void append_touchstone_values(std::string& s, double freq, const s_params& p,
     at = put_s(at, end, p.s11);
     char* const s21 = at;
     at = put_s(at, end, p.s21);
-    // S12 is S21: the circuit is reciprocal.
+    // S12 is S21: the circuit, and a realized structure, are reciprocal.
     const std::size_t s21_length = std::size_t(at - s21);
     std::copy(s21, at, at);
     at += s21_length;

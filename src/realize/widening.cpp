@@ -96,6 +96,8 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
         solved.push_back(reduced(s, widths[w]));
     }
 
+    // Stage 3 where the band fit leaves the bounds too little margin.
+    meet_bounds(s, f, g, slope, symmetric_design(ds), refit);
     return true;
 }
 

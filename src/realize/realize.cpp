@@ -117,6 +117,11 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
         r.capacitance.push_back(row);
     }
     r.tap_height = {s.tap[0] * 1e3, s.tap[1] * 1e3};
+    r.tap_wire_diameter = o.tap_wire_diameter;
+    for (std::size_t k = 0; k < 2; ++k) {
+        r.tap_wire_length[k] = s.ends.wires[k].length * 1e3;
+        r.tap_wire_impedance[k] = s.ends.wires[k].impedance;
+    }
     r.qu_rod =
         resonator_q(field.capacitance, field.charge_square, s.length,
                     s.length * 2.0 * std::numbers::pi * f0_hz / light_speed, f0_hz, o.conductivity);
@@ -127,6 +132,12 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     built.solved = field.capacitance;
     built.sensitivity.clear();
     r.model = make_structure(built);
+    for (int i = 0; i < f.n; ++i) {
+        r.end_fringing.push_back(r.model.end_capacitance(i, i) * 1e12);
+        r.gap_inductance.push_back(r.loading_capacitance[std::size_t(i)] > 0.0
+                                       ? r.model.gap_inductance(i, i) * 1e9
+                                       : 0.0);
+    }
     r.model.conductivity = o.conductivity;
     r.model.resistance = loss.resistance;
     r.model.end_wall = loss.end_wall;
@@ -180,8 +191,11 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
         state.sensitivity = last.sensitivity;
         return true;
     };
+    const find_ends ends = [&](design_state& state) {
+        return find_end_effects(o, geometry_of(state), state.ends, error);
+    };
     error.clear();
-    if (!correct_design(s, f, g, o, t.slope, refit, error)) {
+    if (!correct_design(s, f, g, o, t.slope, refit, ends, error)) {
         if (error.empty()) error = fit_error(last, d, o);
         return false;
     }

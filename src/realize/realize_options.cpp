@@ -100,6 +100,17 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
         return false;
     }
     r.conductivity = o.conductivity > 0.0 ? o.conductivity : metal_conductivity(o.material);
+    if (!std::isfinite(o.tap_wire_diameter) || o.tap_wire_diameter < 0.0) {
+        error = "--tap-wire-diameter must be a positive length in mm, not " +
+                number(o.tap_wire_diameter);
+        return false;
+    }
+    r.tap_wire_diameter = o.tap_wire_diameter > 0.0 ? o.tap_wire_diameter : sma_pin_diameter;
+    if (r.tap_wire_diameter >= r.housing_height / 2.0) {
+        error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
+                " mm is half the housing height or more; the taps need a thinner wire";
+        return false;
+    }
     return true;
 }
 

@@ -22,6 +22,7 @@ struct realize_options {
     double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
     metal material = metal::copper;  // --metal
     double conductivity = 0.0;       // --conductivity, S/m; 0: that of the metal
+    double tap_wire_diameter = 0.0;  // --tap-wire-diameter; default an SMA connector's pin
 };
 
 // The values a realization of a filter at Fo MHz takes: the defaults filled
@@ -34,7 +35,11 @@ struct resolved_options {
     double theta0 = 0.0;          // degrees
     double line_impedance = 0.0;  // ohm
     double conductivity = 0.0;    // S/m
+    double tap_wire_diameter = 0.0;  // mm
 };
+
+// The centre pin of an SMA connector, mm: the tap wire's default.
+inline constexpr double sma_pin_diameter = 1.27;
 
 // Room-temperature conductivity of the metal, S/m (Pozar, Microwave
 // Engineering, appendix F).

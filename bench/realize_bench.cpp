@@ -1,7 +1,7 @@
 // Realizations of brantover-design: a ten-resonator design from element
 // values to dimensions, field solutions and corrections included (under
-// 2 s), and the realized structure's S-parameters at the 801 points of a
-// Touchstone file (under 0.1 s).
+// 2 s). The realized structure's Touchstone file is timed with the other
+// Touchstone files (touchstone_bench.cpp).
 //
 //   build/bench/brantover_bench --benchmark_filter='Realiz'
 #include <benchmark/benchmark.h>
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "design/prototype.hpp"
 #include "realize/realization.hpp"
@@ -59,16 +58,5 @@ BENCHMARK(BM_RealizeTenResonators)
     ->Args({0, 5, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-
-// The Touchstone file's 801 points from Fo - 2 BW to Fo + 2 BW, with loss.
-void BM_RealizedTouchstone801(benchmark::State& state) {
-    const design::filter_spec f = chebyshev(10, 0.05);
-    const realize::realization r =
-        design(f, realize::realization_kind::combline, crosssection::rod_shape::round);
-    std::vector<double> freq;
-    for (int k = 0; k <= 800; ++k) freq.push_back(f.f0 - 2.0 * f.bw + 4.0 * f.bw * k / 800.0);
-    for (auto _ : state) benchmark::DoNotOptimize(realize::realized_response(r, freq));
-}
-BENCHMARK(BM_RealizedTouchstone801)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,11 +12,12 @@
 
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
-#include "fit/synthetic.hpp"
+#include "support/synthetic_measurement.hpp"
 
 namespace {
 
 using namespace brantover;
+namespace synthetic = brantover::fit::testing;
 
 void BM_Fit(benchmark::State& state) {
     design::filter_spec f;
@@ -26,12 +27,13 @@ void BM_Fit(benchmark::State& state) {
     f.ripple = 0.1;
     f.qu = std::numeric_limits<double>::infinity();
     const auto g = design::element_values(f);
-    const auto freq = fit::sweep_hz((f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6, 801);
+    const auto freq =
+        synthetic::sweep_hz((f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6, 801);
     std::mt19937_64 random(2026);
     std::vector<fit::measurement> measurements;
     for (int i = 0; i < 8; ++i)
-        measurements.push_back(
-            fit::measure(fit::random_filter(f, g, fit::error_bounds{}, random), freq, {}, random));
+        measurements.push_back(synthetic::measure(
+            synthetic::random_filter(f, g, synthetic::error_bounds{}, random), freq, {}, random));
     std::size_t next = 0;
     int converged = 0;
     for (auto _ : state) {

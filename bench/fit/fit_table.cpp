@@ -17,11 +17,12 @@
 
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
-#include "fit/synthetic.hpp"
+#include "support/synthetic_measurement.hpp"
 
 namespace {
 
 using namespace brantover;
+namespace synthetic = brantover::fit::testing;
 
 struct worst {
     double f = 0.0, k = 0.0, qe = 0.0, qu = 0.0;
@@ -34,7 +35,7 @@ double pct(double value, double truth) { return std::fabs(value / truth - 1.0) *
 int main(int argc, char** argv) {
     const int cases = argc > 1 ? std::atoi(argv[1]) : 20;
     const double fbw_pct = argc > 2 ? std::atof(argv[2]) : 5.0;
-    fit::error_bounds bounds;
+    synthetic::error_bounds bounds;
     if (argc > 3) bounds.detuning = std::atof(argv[3]);
     const unsigned long seed = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 1;
     std::printf(
@@ -52,14 +53,15 @@ int main(int argc, char** argv) {
         f.ripple = 0.1;
         f.qu = std::numeric_limits<double>::infinity();
         const auto g = design::element_values(f);
-        const auto freq = fit::sweep_hz((f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6, 801);
+        const auto freq =
+            synthetic::sweep_hz((f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6, 801);
         std::mt19937_64 random(seed * 1000 + unsigned(n));
         int converged = 0, within = 0, refused = 0;
         worst w;
         double total = 0.0, longest = 0.0;
         for (int c = 0; c < cases; ++c) {
-            const fit::built_filter truth = fit::random_filter(f, g, bounds, random);
-            const fit::measurement m = fit::measure(truth, freq, fit::noise{}, random);
+            const synthetic::built_filter truth = synthetic::random_filter(f, g, bounds, random);
+            const fit::measurement m = synthetic::measure(truth, freq, synthetic::noise{}, random);
             const auto start = std::chrono::steady_clock::now();
             fit::fit_result r;
             try {

@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "design_tool/design_sheet.hpp"
+#include "design_tool/fit_sheet.hpp"
 
 namespace brantover::design {
 
 namespace {
 
-// Shortest text that reads back as the same double. Every value is finite:
-// the options' ranges see to it, and losses are floored.
+// Shortest text that reads back as the same double. Every value is finite
+// (the options' ranges see to it, and losses are floored) but a fitted
+// unloaded Q where no loss is seen: inf.
 std::string number(double v) {
     char buffer[32];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -26,7 +28,93 @@ void row(std::string& s, const char* quantity, int i, int j, double value, const
     s += ',' + number(value) + ',' + unit + '\n';
 }
 
+// The realization's rows, lengths in mm.
+void realization_rows(std::string& s, const design_sheet& sheet) {
+    const realize::realization& r = sheet.realized->r;
+    const int n = r.n;
+    row(s, "housing_width", -1, -1, r.housing_width, "mm");
+    row(s, "housing_height", -1, -1, r.housing_height, "mm");
+    row(s, "housing_length", -1, -1, r.housing_length, "mm");
+    for (int i = 1; i <= n; ++i) row(s, "rod_x", i, -1, r.rod_x[std::size_t(i - 1)], "mm");
+    const bool bars = r.options.rods == crosssection::rod_shape::bar;
+    for (int i = 1; i <= n; ++i)
+        row(s, bars ? "bar_width" : "rod_diameter", i, -1, r.rod_size[std::size_t(i - 1)], "mm");
+    if (bars) row(s, "bar_thickness", -1, -1, r.bar_thickness, "mm");
+    row(s, "rod_length", -1, -1, r.rod_length, "mm");
+    for (int i = 1; i <= n; ++i)
+        row(s, "rod_short_end", i, -1, r.rod_short_end[std::size_t(i - 1)], "");
+    // Every combline rod has one; an interdigital rod only where the design
+    // needs one.
+    const bool combline = r.options.kind == realize::realization_kind::combline;
+    for (int i = 1; i <= n; ++i) {
+        const double c = r.loading_capacitance[std::size_t(i - 1)];
+        if (combline || c > 0.0) row(s, "loading_capacitance", i, -1, c, "pF");
+    }
+    row(s, "tap_height", 1, -1, r.tap_height[0], "mm");
+    if (n > 1) row(s, "tap_height", n, -1, r.tap_height[1], "mm");
+    row(s, "theta0", -1, -1, r.options.theta0, "deg");
+    row(s, "conductivity", -1, -1, r.options.conductivity, "S/m");
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            row(s, "capacitance", i, j, r.capacitance[std::size_t(i - 1)][std::size_t(j - 1)], "");
+    row(s, "qu_estimate", -1, -1, r.qu_estimate, "");
+    row(s, "realized_f0", -1, -1, r.realized.f0, "MHz");
+    row(s, "realized_bw_3db", -1, -1, r.realized.bw_3db, "MHz");
+    // A return loss without any reflection at all would be infinite; the
+    // files' floor of 600 dB stands for it.
+    row(s, "realized_return_loss", -1, -1, -floored_db(-r.realized.return_loss), "dB");
+}
+
 }  // namespace
+
+std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
+    const int n = sheet.filter.n;
+    const fit::fit_result& r = fitted.result;
+    std::string s;
+    row(s, "fit_band_low", -1, -1, r.band_low_hz * 1e-6, "MHz");
+    row(s, "fit_band_high", -1, -1, r.band_high_hz * 1e-6, "MHz");
+    row(s, "fit_points", -1, -1, r.points, "");
+    row(s, "fit_rms_s21", -1, -1, r.rms_s21_db, "dB");
+    row(s, "fit_rms_s11", -1, -1, r.rms_s11_db, "dB");
+    row(s, "fit_port_line", 1, -1, r.lines.in_mm, "mm");
+    row(s, "fit_port_line", 2, -1, r.lines.out_mm, "mm");
+    for (int i = 1; i <= n; ++i) {
+        const fit::fitted_resonator& res = r.resonators[std::size_t(i - 1)];
+        row(s, "fit_resonator_f", i, -1, res.f_mhz, "MHz");
+        row(s, "fit_resonator_offset", i, -1, res.offset_mhz, "MHz");
+        row(s, "fit_resonator_offset_bw", i, -1, res.offset_pct_bw, "%");
+    }
+    for (int i = 1; i < n; ++i) {
+        const fit::fitted_value& k = r.k[std::size_t(i - 1)];
+        row(s, "fit_k", i, i + 1, k.value, "");
+        row(s, "fit_k_deviation", i, i + 1, k.deviation_pct, "%");
+    }
+    // Source (0) and load (n+1) against their end resonators, as coupling_bw
+    // has them: one resonator has an external Q at each port.
+    row(s, "fit_qe", 0, 1, r.qe_in.value, "");
+    row(s, "fit_qe_deviation", 0, 1, r.qe_in.deviation_pct, "%");
+    row(s, "fit_qe", n, n + 1, r.qe_out.value, "");
+    row(s, "fit_qe_deviation", n, n + 1, r.qe_out.deviation_pct, "%");
+    // inf where the measurement shows no loss at all.
+    row(s, "fit_qu", -1, -1, r.qu, "");
+    // The change each element out of tolerance needs, signed: + raises.
+    for (const fit::tuning_advice& a : r.advice) {
+        const double sign = a.way == fit::turn::raise ? 1.0 : -1.0;
+        switch (a.what) {
+            case fit::element::resonator:
+                row(s, "fit_tune_resonator", a.index, -1, sign * a.mhz, "MHz");
+                break;
+            case fit::element::coupling:
+                row(s, "fit_tune_k", a.index, a.index + 1, sign * a.percent, "%");
+                break;
+            case fit::element::qe_in: row(s, "fit_tune_qe", 0, 1, sign * a.percent, "%"); break;
+            case fit::element::qe_out:
+                row(s, "fit_tune_qe", n, n + 1, sign * a.percent, "%");
+                break;
+        }
+    }
+    return s;
+}
 
 std::string design_csv(const design_sheet& sheet) {
     const int n = sheet.filter.n;
@@ -56,6 +144,7 @@ std::string design_csv(const design_sheet& sheet) {
         if (d.transformer_ohm > 0.0) row(s, "transformer", -1, -1, d.transformer_ohm, "ohm");
         row(s, "bandstop_loss_at_fo", -1, -1, floored_db(sheet.bandstop_loss_at_f0), "dB");
     }
+    if (sheet.realized) realization_rows(s, sheet);
     return s;
 }
 

@@ -1,9 +1,10 @@
 // The command line of brantover-design.
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "design_tool/design_tool.hpp"
+#include "design_tool/option_readers.hpp"
+#include "design_tool/realization_options.hpp"
 #include "shared/filter_kinds.hpp"
 #include "tools/tool_options.hpp"
 
@@ -25,72 +26,51 @@ const auto design_words = option_words(designs);
 const std::vector<std::pair<std::string, bandstop_lines>> line_models = {
     {"ideal", bandstop_lines::ideal_inverters}, {"quarter-wave", bandstop_lines::quarter_wave}};
 
-// An option whose value is one of the words of `table`, in any case; a
-// wrong word is named with the words allowed.
-template <typename T>
-CLI::Option* add_word_option(CLI::App& app, const std::string& name, std::string& word,
-                             const std::vector<std::pair<std::string, T>>& table,
-                             const std::string& description) {
-    std::vector<std::string> words;
-    std::string spellings;
-    for (const auto& entry : table) {
-        words.push_back(entry.first);
-        spellings += (spellings.empty() ? "" : "|") + entry.first;
-    }
-    return app.add_option(name, word, description)
-        ->transform(CLI::IsMember(words, CLI::ignore_case).description(""))
-        ->type_name(spellings);
-}
-
-template <typename T>
-T meaning(const std::vector<std::pair<std::string, T>>& table, const std::string& word) {
-    for (const auto& entry : table)
-        if (entry.first == word) return entry.second;
-    return table.front().second;
-}
-
-// A number option read in decimal only; any other text is refused by name.
-CLI::Option* add_real_option(CLI::App& app, const std::string& name, double& into,
-                             const std::string& description, const std::string& unit) {
-    return app
-        .add_option_function<std::string>(
-            name,
-            [&into, name](const std::string& text) {
-                const auto v = tools::decimal_real(text);
-                if (!v)
-                    throw CLI::ValidationError(name + " needs a decimal number, not '" + text +
-                                               "'");
-                into = *v;
-            },
-            description)
-        ->type_name(unit);
-}
-
-CLI::Option* add_whole_option(CLI::App& app, const std::string& name, int& into,
-                              const std::string& description) {
-    return app
-        .add_option_function<std::string>(
-            name,
-            [&into, name](const std::string& text) {
-                const auto v = tools::decimal_whole(text);
-                if (!v || *v < std::numeric_limits<int>::min() ||
-                    *v > std::numeric_limits<int>::max())
-                    throw CLI::ValidationError(
-                        name + " needs a whole number in decimal digits, not '" + text + "'");
-                into = int(*v);
-            },
-            description)
-        ->type_name("N");
-}
-
-// The shortest text that reads back as `v`: 0.001, 1e-06, 2400.
-std::string text(double v) {
-    char buffer[32];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-}
-
 // Is v in [low, high]? False for not-a-number.
 bool within(double v, double low, double high) { return v >= low && v <= high; }
+
+// --band LOW,HIGH: two decimal frequencies in MHz, the lower first.
+CLI::Option* add_band_option(CLI::App& app, design_options& o) {
+    return app
+        .add_option_function<std::string>(
+            "--band",
+            [&o](const std::string& text) {
+                const std::size_t comma = text.find(',');
+                const auto low = tools::decimal_real(text.substr(0, comma));
+                const auto high = comma == std::string::npos
+                                      ? std::nullopt
+                                      : tools::decimal_real(text.substr(comma + 1));
+                if (!low || !high)
+                    throw CLI::ValidationError(
+                        "--band needs two frequencies in MHz, LOW,HIGH, "
+                        "not '" +
+                        text + "'");
+                if (!(*low > 0.0) || !(*high > *low))
+                    throw CLI::ValidationError(
+                        "--band needs a low frequency above 0 and a high one above it, not '" +
+                        text + "'");
+                o.band_low = *low;
+                o.band_high = *high;
+            },
+            "Band of the fit, MHz (default Fo -+ 1.5 BW)")
+        ->type_name("MHZ,MHZ");
+}
+
+// What goes with --fit and what does not: its output is the fitted model at
+// the measured frequencies, of the bandpass design.
+std::optional<std::string> fit_conflict(const design_options& o, bool band_given) {
+    if (o.fit.empty()) {
+        if (band_given) return "--band is the band of --fit";
+        return std::nullopt;
+    }
+    if (o.design_given && o.design == filter_design::bandstop)
+        return "--fit fits the coupled-resonator bandpass design, not --design bandstop";
+    if (o.lines_given) return "--lines is for the bandstop circuit, not for --fit";
+    if (o.sweep_given)
+        return "--start, --stop and --step are for the designed circuit; with --fit the "
+               "Touchstone file holds the measured frequencies";
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -105,17 +85,20 @@ bool check_filter(const filter_spec& f, std::string& error, bool options) {
         error = name("--n", "the number of resonators") + " must be 1 to " + std::to_string(most) +
                 " for a " + response_option(f.resp) + " response, not " + std::to_string(f.n);
     } else if (!within(f.f0, lowest_mhz, highest_mhz)) {
-        error = name("--f0", "Fo") + " must be from " + text(lowest_mhz) + " to " +
-                text(highest_mhz) + mhz + text(f.f0);
+        error = name("--f0", "Fo") + " must be from " + shortest_text(lowest_mhz) + " to " +
+                shortest_text(highest_mhz) + mhz + shortest_text(f.f0);
     } else if (!within(f.bw, narrowest * f.f0, f.f0) || f.bw == f.f0) {
-        error = name("--bw", "BW") + " must be from " + text(narrowest) + " Fo to below Fo (" +
-                text(narrowest * f.f0) + " to below " + text(f.f0) + mhz + text(f.bw) + ")";
+        error = name("--bw", "BW") + " must be from " + shortest_text(narrowest) +
+                " Fo to below Fo (" + shortest_text(narrowest * f.f0) + " to below " +
+                shortest_text(f.f0) + mhz + shortest_text(f.bw) + ")";
     } else if (kind_of(f.resp).equal_ripple && !within(f.ripple, least_ripple, most_ripple)) {
-        error = name("--ripple", "the Chebyshev ripple") + " must be from " + text(least_ripple) +
-                " to " + text(most_ripple) + " dB, not " + text(f.ripple);
+        error = name("--ripple", "the Chebyshev ripple") + " must be from " +
+                shortest_text(least_ripple) + " to " + shortest_text(most_ripple) + " dB, not " +
+                shortest_text(f.ripple);
     } else if (!(f.qu >= least_q)) {
-        error = name("--qu", "the unloaded Q") + " must be " + text(least_q) + " or more" +
-                (options ? " (leave it out for lossless resonators)" : "") + ", not " + text(f.qu);
+        error = name("--qu", "the unloaded Q") + " must be " + shortest_text(least_q) + " or more" +
+                (options ? " (leave it out for lossless resonators)" : "") + ", not " +
+                shortest_text(f.qu);
     } else {
         return true;
     }
@@ -129,7 +112,10 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         "Element values, coupled-resonator and bandstop design, tuning delays and a Touchstone\n"
         "file of the synthesized circuit for the filter of report K (counted from 1; default\n"
         "the last) of the storage file REPORT, or for a filter named by --response, --n, --f0\n"
-        "and --bw. Numbers are decimal: --n 010 is ten.",
+        "and --bw. With --realize, the dimensions of a combline or interdigital filter and\n"
+        "the response of that structure; with --fit, the design fitted to a measurement of the\n"
+        "built filter: which resonator or coupling to turn, which way and how far. Numbers are\n"
+        "decimal: --n 010 is ten.",
         tool};
     tools::prepare_tool_app(app);
     app.add_option("REPORT", o.report_file, "Storage file written by brantover");
@@ -159,6 +145,12 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     auto* start_opt = add_real_option(app, "--start", o.start, "First frequency, MHz", "MHZ");
     auto* stop_opt = add_real_option(app, "--stop", o.stop, "Last frequency, MHz", "MHZ");
     auto* step_opt = add_real_option(app, "--step", o.step, "Frequency step, MHz", "MHZ");
+    app.add_option("--fit", o.fit,
+                   "Fit the design to the measured two-port: which element to turn, and how far")
+        ->type_name("MEASURED.s2p");
+    auto* band_opt = add_band_option(app, o);
+    realization_command realization;
+    add_realization_options(app, realization);
     if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;
 
     const auto wrong = [&](const std::string& message) {
@@ -210,24 +202,35 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
         if (o.touchstone.empty()) return wrong("--start, --stop and --step are for --touchstone");
         const std::string range = " MHz, not ";
         if (!within(o.start, lowest_mhz, highest_mhz))
-            return wrong("--start must be from " + text(lowest_mhz) + " to " + text(highest_mhz) +
-                         range + text(o.start));
+            return wrong("--start must be from " + shortest_text(lowest_mhz) + " to " +
+                         shortest_text(highest_mhz) + range + shortest_text(o.start));
         if (!within(o.stop, o.start, highest_mhz))
-            return wrong("--stop must be from --start (" + text(o.start) + ") to " +
-                         text(highest_mhz) + range + text(o.stop));
+            return wrong("--stop must be from --start (" + shortest_text(o.start) + ") to " +
+                         shortest_text(highest_mhz) + range + shortest_text(o.stop));
         // Frequencies start + k step are each within a few units in the last
         // place of --stop: a step above four of them gives frequencies that
         // rise strictly, and so are written apart.
         const double resolution = o.stop * 0x1p-50;
         if (!(o.step >= resolution))
-            return wrong("--step must be at least " + text(resolution) +
-                         " MHz (the resolution of frequencies up to --stop), not " + text(o.step));
+            return wrong("--step must be at least " + shortest_text(resolution) +
+                         " MHz (the resolution of frequencies up to --stop), not " +
+                         shortest_text(o.step));
         if ((o.stop - o.start) / o.step + 1.0 > double(most_points))
             return wrong("--start, --stop and --step give more than " +
                          std::to_string(most_points) + " frequencies");
     }
-    if (!o.touchstone.empty() && o.design_given && o.design == filter_design::both)
+    if (!o.touchstone.empty() && o.design_given && o.design == filter_design::both && o.fit.empty())
         return wrong("a Touchstone file holds one circuit: --design bandpass or bandstop");
+    if (const auto conflict = fit_conflict(o, band_opt->count() > 0)) return wrong(*conflict);
+    std::string error;
+    if (!read_realization_options(realization, o.realization, error)) return wrong(error);
+    if (o.realization && o.design_given && o.design != filter_design::bandpass)
+        return wrong(std::string("--realize is for a bandpass filter, not --design ") +
+                     design_option(o.design));
+    if (o.realization && !o.fit.empty() && !o.touchstone.empty())
+        return wrong(
+            "a Touchstone file holds one model: the fitted one (--fit) or the realized "
+            "structure (--realize), not both");
     return std::nullopt;
 }
 

@@ -17,6 +17,18 @@ design_sheet make_sheet(const filter_spec& f, const filter_source& source) {
     return s;
 }
 
+bool realize_sheet(design_sheet& sheet, const realization_request& asked, std::string& error) {
+    realized_filter f;
+    f.asked = asked;
+    if (!realize::realize_bandpass(sheet.filter, sheet.g, asked.options, f.r, error)) {
+        error =
+            std::string("no ") + realize::kind_name(asked.options.kind) + " realization: " + error;
+        return false;
+    }
+    sheet.realized = std::move(f);
+    return true;
+}
+
 // The table's names end where their literals end, so each is a C string.
 const char* response_title(response r) {
     const std::string_view name = kind_of(r).report_name;

@@ -9,6 +9,7 @@
 #include "design/circuit.hpp"
 #include "design/prototype.hpp"
 #include "design/resonators.hpp"
+#include "realize/realization.hpp"
 
 namespace brantover::design {
 
@@ -26,6 +27,20 @@ struct analysis_loss {
     std::string frequency;  // the row's frequency as printed
 };
 
+// What --realize and its options ask for.
+struct realization_request {
+    realize::realize_options options;
+    // Given on the command line; the others (and the dimensions that are
+    // not given) take their defaults, and the text says so.
+    bool rods = false, theta0 = false, line_impedance = false, metal = false;
+};
+
+// The realization of the bandpass filter, as asked for.
+struct realized_filter {
+    realization_request asked;
+    realize::realization r;
+};
+
 struct design_sheet {
     filter_spec filter;
     filter_source source;
@@ -37,7 +52,8 @@ struct design_sheet {
     // The analysis's bandstop table at Fo, dB: the complement of its
     // bandpass transmission, not the classical bandstop designed here.
     double analysis_bandstop_loss_at_f0 = 0.0;
-    std::optional<analysis_loss> analysis;  // bandpass reports with a row at Fo
+    std::optional<analysis_loss> analysis;    // bandpass reports with a row at Fo
+    std::optional<realized_filter> realized;  // with --realize
 };
 
 design_sheet make_sheet(const filter_spec& f, const filter_source& source);
@@ -51,8 +67,14 @@ const char* design_option(filter_design d);
 bool shows_bandpass(filter_design d);
 bool shows_bandstop(filter_design d);
 
+// Realizes the sheet's bandpass filter as `asked`; false with one line
+// naming what does not fit and the option to change.
+bool realize_sheet(design_sheet& sheet, const realization_request& asked, std::string& error);
+
 // Readable text for an engineer.
 std::string design_text(const design_sheet& sheet);
+// The realization's part of it.
+void realization_text(std::string& s, const design_sheet& sheet);
 
 // CSV rows quantity,i,j,value,unit after a header row.
 std::string design_csv(const design_sheet& sheet);
@@ -61,10 +83,12 @@ std::string design_csv(const design_sheet& sheet);
 // included, is written as -600, which every reader takes as a number.
 double floored_db(double db);
 
-// The circuit of a Touchstone file.
+// The circuit of a Touchstone file: the synthesized bandpass or bandstop
+// circuit, or the realized structure (the model made ready for it).
 struct touchstone_circuit {
     filter_design which = filter_design::bandpass;  // bandpass or bandstop
     bandstop_lines lines = bandstop_lines::ideal_inverters;
+    const realize::tem_model* realized = nullptr;
 };
 
 // The comment lines naming the filter and the circuit's model, `note` as one

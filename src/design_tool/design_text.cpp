@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "design_tool/design_sheet.hpp"
+#include "design_tool/fit_sheet.hpp"
 #include "shared/filter_kinds.hpp"
 #include "tools/inert_text.hpp"
 
@@ -139,7 +140,117 @@ void bandstop(std::string& s, const design_sheet& sheet) {
     s += '\n';
 }
 
+// Decimals of a frequency in MHz that show a thousandth of the bandwidth,
+// two at least: a narrow filter is tuned in kHz.
+int mhz_decimals(double bw) {
+    const int d = 3 - int(std::floor(std::log10(bw)));
+    return d < 2 ? 2 : d > 9 ? 9 : d;
+}
+
+// The external Q of a port as the design text names it.
+std::string qe_name(int n, bool input) {
+    if (n == 1) return input ? "Qe in" : "Qe out";
+    return "Qe" + std::to_string(input ? 1 : n);
+}
+
+void fit_head(std::string& s, const design_sheet& sheet, const fit_sheet& fitted) {
+    const fit::fit_result& r = fitted.result;
+    const tools::touchstone_summary& m = fitted.summary;
+    const int d = mhz_decimals(sheet.filter.bw);
+    line(s, "Fit of the coupled-resonator model to the measurement %s",
+         tools::one_line_text(fitted.file).c_str());
+    line(s, "  %ld points from %.*f to %.*f MHz; fitted over %.*f to %.*f MHz (%d points)",
+         m.points, d, m.first_frequency * 1e-6, d, m.last_frequency * 1e-6, d, r.band_low_hz * 1e-6,
+         d, r.band_high_hz * 1e-6, r.points);
+    for (const std::string& note : m.notes)
+        line(s, "  Note: %s", tools::one_line_text(note).c_str());
+    line(s, "  Residual: rms |dS21| %.1f dB, rms |dS11| %.1f dB", r.rms_s21_db, r.rms_s11_db);
+    line(s, "  Port lines (air, removed): input %.1f mm, output %.1f mm", r.lines.in_mm,
+         r.lines.out_mm);
+    s += '\n';
+}
+
+void fit_table(std::string& s, const design_sheet& sheet, const fit_sheet& fitted) {
+    const filter_spec& f = sheet.filter;
+    const fit::fit_result& r = fitted.result;
+    const int d = mhz_decimals(f.bw);
+    line(s, "  Element            target        fitted    deviation");
+    for (std::size_t i = 0; i < r.resonators.size(); ++i) {
+        const fit::fitted_resonator& res = r.resonators[i];
+        char label[32];
+        std::snprintf(label, sizeof label, "f%zu (MHz)", i + 1);
+        line(s, "  %-12s %12.*f  %12.*f  %+.*f MHz, %+.2f %% of BW", label, d, f.f0, d, res.f_mhz,
+             d, res.offset_mhz, res.offset_pct_bw);
+    }
+    for (std::size_t i = 0; i < r.k.size(); ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "k(%zu,%zu)", i + 1, i + 2);
+        line(s, "  %-12s %12.6f  %12.6f  %+.2f %%", label, r.k[i].target, r.k[i].value,
+             r.k[i].deviation_pct);
+    }
+    for (const bool input : {true, false}) {
+        const fit::fitted_value& qe = input ? r.qe_in : r.qe_out;
+        line(s, "  %-12s %12.4f  %12.4f  %+.2f %%", qe_name(f.n, input).c_str(), qe.target,
+             qe.value, qe.deviation_pct);
+    }
+    char design_q[32] = "    lossless", fitted_q[32] = "     no loss", deviation[32] = "";
+    if (std::isfinite(r.qu_design)) std::snprintf(design_q, sizeof design_q, "%12.0f", r.qu_design);
+    if (std::isfinite(r.qu)) std::snprintf(fitted_q, sizeof fitted_q, "%12.0f", r.qu);
+    if (std::isfinite(r.qu_design) && std::isfinite(r.qu))
+        std::snprintf(deviation, sizeof deviation, "  %+.1f %%",
+                      (r.qu / r.qu_design - 1.0) * 100.0);
+    line(s, "  %-12s %s  %s%s", "Qu", design_q, fitted_q, deviation);
+    s += '\n';
+}
+
+void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitted) {
+    const filter_spec& f = sheet.filter;
+    const fit::tolerances& t = fitted.options.tolerance;
+    const int d = mhz_decimals(f.bw);
+    const std::vector<fit::tuning_advice>& advice = fitted.result.advice;
+    if (advice.empty()) {
+        line(s, "Every element is within tolerance (resonators %g %% of BW, couplings %g %%,",
+             t.resonator_pct_bw, t.coupling_pct);
+        line(s, "external Qs %g %%): nothing to turn.", t.qe_pct);
+        return;
+    }
+    line(s, "To turn (tolerances: resonators %g %% of BW, couplings %g %%, external Qs %g %%)",
+         t.resonator_pct_bw, t.coupling_pct, t.qe_pct);
+    for (const fit::tuning_advice& a : advice) {
+        const bool raise = a.way == fit::turn::raise;
+        switch (a.what) {
+            case fit::element::resonator:
+                line(s, "  resonator %d: %.*f MHz %s: %s its frequency", a.index, d, a.mhz,
+                     raise ? "low" : "high", raise ? "raise" : "lower");
+                break;
+            case fit::element::coupling:
+                // A coupling too tight is opened, one too loose closed.
+                line(s, "  k(%d,%d) %.1f %% %s: %s the coupling", a.index, a.index + 1, a.percent,
+                     raise ? "loose" : "tight", raise ? "close" : "open");
+                break;
+            case fit::element::qe_in:
+            case fit::element::qe_out: {
+                // An external Q too high is a port coupled too loosely.
+                const bool input = a.what == fit::element::qe_in;
+                const char* port = input ? "input" : "output";
+                line(s, "  %s %.1f %% %s (%s coupling %s): %s the %s coupling",
+                     qe_name(f.n, input).c_str(), a.percent, raise ? "low" : "high", port,
+                     raise ? "tight" : "loose", raise ? "open" : "close", port);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
+
+std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted) {
+    std::string s;
+    fit_head(s, sheet, fitted);
+    fit_table(s, sheet, fitted);
+    fit_advice(s, sheet, fitted);
+    return s;
+}
 
 std::string design_text(const design_sheet& sheet) {
     std::string s;
@@ -147,6 +258,7 @@ std::string design_text(const design_sheet& sheet) {
     prototype(s, sheet);
     if (shows_bandpass(sheet.filter.design)) bandpass(s, sheet);
     if (shows_bandstop(sheet.filter.design)) bandstop(s, sheet);
+    realization_text(s, sheet);
     s.pop_back();  // no empty line at the end
     return s;
 }

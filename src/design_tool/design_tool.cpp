@@ -6,6 +6,7 @@
 // unnamed file; only when it is whole does the text go to standard output,
 // and only then does the file take its name.
 #include "design_tool/design_tool.hpp"
+#include "design_tool/fit_sheet.hpp"
 #include "shared/filter_kinds.hpp"
 
 #include <cmath>
@@ -84,10 +85,17 @@ int from_report(const design_options& o, chosen_report& r, filter_spec& filter,
                                  design_option(o.design) + " does not fit it");
         filter.design = o.design;
     }
-    if (!o.touchstone.empty() && filter.design == filter_design::both)
+    if (!o.fit.empty() && filter.design == filter_design::bandstop)
+        return fail(err,
+                    which + "a bandstop design; --fit fits the coupled-resonator bandpass design");
+    if (!o.touchstone.empty() && o.fit.empty() && filter.design == filter_design::both)
         return fail(err, which +
                              "both designs: choose --design bandpass or bandstop for the "
                              "Touchstone file");
+    if (o.realization && filter.design != filter_design::bandpass)
+        return fail(err, which + (filter.design == filter_design::both
+                                      ? "both designs: choose --design bandpass for --realize"
+                                      : "a bandstop report; --realize is for a bandpass filter"));
     if (o.lines_given && filter.design != filter_design::bandstop)
         return fail(err, which + "a " + design_option(filter.design) +
                              " design; --lines is for the bandstop circuit");
@@ -137,6 +145,33 @@ int read_rows(const design_options& o, chosen_report& r, const filter_spec& filt
     return 0;
 }
 
+// --fit: the measurement fitted to the design and, with --touchstone, the
+// fitted model written to `file` at the measured frequencies.
+int fit_to_measurement(const design_options& o, const design_sheet& sheet, tools::output_file& file,
+                       fit_sheet& fitted, std::ostream& err) {
+    std::string error;
+    if (!o.touchstone.empty()) {
+        std::error_code ec;
+        // The measurement is read once more as the model is written: it must
+        // not be replaced by its own model.
+        if (std::filesystem::equivalent(o.touchstone, o.fit, ec))
+            return fail(err,
+                        "the Touchstone file '" + o.touchstone + "' is the measured file itself");
+        if (sheet.source.from_report &&
+            std::filesystem::equivalent(o.touchstone, o.report_file, ec))
+            return fail(err,
+                        "the Touchstone file '" + o.touchstone + "' is the report file itself");
+        if (!file.open(o.touchstone, error)) return fail(err, error);
+    }
+    fit::fit_options options;
+    options.band_low_hz = o.band_low * 1e6;
+    options.band_high_hz = o.band_high * 1e6;
+    if (!fit_measured(sheet, o.fit, options, fitted, error)) return fail(err, error);
+    if (!o.touchstone.empty() && !write_fitted_touchstone(sheet, fitted, file, error))
+        return fail(err, error);
+    return 0;
+}
+
 }  // namespace
 
 int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -157,13 +192,27 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         return fail(err, std::string("no ladder for this filter: ") + e.what());
     }
 
+    // The realization, when asked for: the rods fitted and corrected on
+    // their own model, before anything is written.
+    std::optional<realize::tem_model> realized_model;
+    if (o.realization) {
+        std::string error;
+        if (!realize_sheet(sheet, *o.realization, error)) return fail(err, error);
+        if (!o.touchstone.empty()) realized_model.emplace(sheet.realized->r.model, true);
+    }
+    // Files made from the realization besides the Touchstone file (a
+    // full-wave model, for one) are written here, unnamed, and join the
+    // outputs below.
+
     tools::output_file file;
     const touchstone_circuit circuit{filter.design == filter_design::bandstop
                                          ? filter_design::bandstop
                                          : filter_design::bandpass,
-                                     o.lines};
+                                     o.lines, realized_model ? &*realized_model : nullptr};
     touchstone_out to{sheet, circuit, file, {}, 0};
-    const bool touchstone = !o.touchstone.empty();
+    // With --fit the Touchstone file holds the fitted model, not the circuit.
+    const bool fitting = !o.fit.empty();
+    const bool touchstone = !o.touchstone.empty() && !fitting;
     if (touchstone) {
         std::error_code ec;
         if (source.from_report && std::filesystem::equivalent(o.touchstone, o.report_file, ec))
@@ -187,9 +236,15 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     if (filter.design != filter_design::bandstop) sheet.analysis = at_f0;
     if (touchstone) to.flush();
 
-    const std::string page = o.csv ? design_csv(sheet) : design_text(sheet);
+    fit_sheet fitted;
+    if (fitting) {
+        if (const int status = fit_to_measurement(o, sheet, file, fitted, err)) return status;
+    }
+
+    std::string page = o.csv ? design_csv(sheet) : design_text(sheet);
+    if (fitting) page += o.csv ? fit_csv(sheet, fitted) : "\n" + fit_text(sheet, fitted);
     std::vector<tools::output_file*> files;
-    if (touchstone) files.push_back(&file);
+    if (!o.touchstone.empty()) files.push_back(&file);
     std::string error;
     if (!tools::finish_outputs(files, out, page, error)) return fail(err, error);
     return 0;

@@ -24,7 +24,10 @@ struct design_options {
     bool lines_given = false;
     bandstop_lines lines = bandstop_lines::ideal_inverters;  // of a bandstop Touchstone file
     bool sweep_given = false;
-    double start = 0.0, stop = 0.0, step = 0.0;  // MHz
+    double start = 0.0, stop = 0.0, step = 0.0;      // MHz
+    std::string fit;                                 // measured two-port file; empty: no fit
+    double band_low = 0.0, band_high = 0.0;          // of the fit, MHz; both 0: Fo -+ 1.5 BW
+    std::optional<realization_request> realization;  // --realize
 };
 
 // The ranges a filter is designed in, so that every value the tool gives is

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "design_tool/design_sheet.hpp"
+#include "design_tool/fit_sheet.hpp"
 #include "shared/filter_kinds.hpp"
 #include "tools/inert_text.hpp"
 
@@ -35,18 +36,9 @@ char* put_s(char* to, char* end, std::complex<double> v) {
     return put(to, end, v != 0.0 ? std::arg(v) * 180.0 / std::numbers::pi + 0.0 : 0.0, 9);
 }
 
-}  // namespace
-
-double floored_db(double db) { return db > -600.0 ? db : -600.0; }
-
-std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit& circuit,
-                            const std::string& note) {
-    const filter_spec& f = sheet.filter;
-    const bool pass = circuit.which == filter_design::bandpass;
-    std::string s;
-    s += "! brantover-design: S-parameters of the synthesized ";
-    s += pass ? "coupled-resonator bandpass" : "bandstop";
-    s += " circuit\n! ";
+// "! Tchebyscheff, 5 resonators, Fo 1000 MHz, ...": the filter designed.
+std::string filter_comment(const filter_spec& f) {
+    std::string s = "! ";
     s += response_title(f.resp);
     s += ", " + std::to_string(f.n) + " resonators, Fo";
     put(s, f.f0, 10);
@@ -65,6 +57,48 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
         put(s, f.qu, 10);
         s += '\n';
     }
+    return s;
+}
+
+// The source of the design, when a report.
+std::string source_comment(const design_sheet& sheet) {
+    if (!sheet.source.from_report) return "";
+    return "! from report " + std::to_string(sheet.source.report) + " (line " +
+           std::to_string(sheet.source.first_line) + ") of " +
+           tools::one_line_text(sheet.source.file) + "\n";
+}
+
+constexpr const char* values_comment =
+    "! S11 S21 S12 S22: dB and angle in degrees; -600 dB stands for -600 dB or less\n";
+
+}  // namespace
+
+double floored_db(double db) { return db > -600.0 ? db : -600.0; }
+
+std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit& circuit,
+                            const std::string& note) {
+    const filter_spec& f = sheet.filter;
+    const bool pass = circuit.which == filter_design::bandpass;
+    std::string s;
+    if (circuit.realized && sheet.realized) {
+        const realize::realization& r = sheet.realized->r;
+        s += "! brantover-design: S-parameters of the realized ";
+        s += realize::kind_name(r.options.kind);
+        s += " structure (TEM model of its coupled ";
+        s += r.options.rods == crosssection::rod_shape::bar ? "bars" : "rods";
+        s += ")\n";
+        s += filter_comment(f);
+        s += "! with the conductor loss of";
+        put(s, r.options.conductivity, 6);
+        s += " S/m: estimated unloaded Q";
+        put(s, r.qu_estimate, 6);
+        s += '\n';
+    } else {
+        s += "! brantover-design: S-parameters of the synthesized ";
+        s += pass ? "coupled-resonator bandpass" : "bandstop";
+        s += " circuit\n";
+        s += filter_comment(f);
+    }
     if (!pass) {
         const bool transformer = sheet.bandstop.transformer_ohm > 0.0;
         if (circuit.lines == bandstop_lines::quarter_wave)
@@ -76,29 +110,58 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
                  (transformer ? " (and an ideal output transformer)" : "") +
                  ", a quarter wavelength at every frequency (--lines quarter-wave: real lines)\n";
     }
-    if (sheet.source.from_report)
-        s += "! from report " + std::to_string(sheet.source.report) + " (line " +
-             std::to_string(sheet.source.first_line) + ") of " +
-             tools::one_line_text(sheet.source.file) + "\n";
+    s += source_comment(sheet);
     if (!note.empty()) s += "! " + tools::one_line_text(note) + "\n";
-    s += "! S11 S21 S12 S22: dB and angle in degrees; -600 dB stands for -600 dB or less\n";
+    s += values_comment;
     s += "# MHZ S DB R 50\n";
+    return s;
+}
+
+std::string fitted_touchstone_head(const design_sheet& sheet, const fit_sheet& fitted) {
+    const fit::fit_result& r = fitted.result;
+    std::string s = "! brantover-design: S-parameters of the coupled-resonator model fitted to " +
+                    tools::one_line_text(fitted.file) + ", seen through the fitted port lines\n";
+    s += "! the design:";
+    s += filter_comment(sheet.filter).substr(1);
+    s += source_comment(sheet);
+    s += "! fitted over";
+    put(s, r.band_low_hz * 1e-6, 10);
+    s += " to";
+    put(s, r.band_high_hz * 1e-6, 10);
+    s += " MHz: rms |dS21|";
+    put(s, r.rms_s21_db, 4);
+    s += " dB, |dS11|";
+    put(s, r.rms_s11_db, 4);
+    s += " dB; port lines of air";
+    put(s, r.lines.in_mm, 6);
+    s += " mm (input),";
+    put(s, r.lines.out_mm, 6);
+    s += " mm (output)\n";
+    s += "! at every frequency of the measurement, in Hz as measured\n";
+    s += values_comment;
+    s += "# HZ S DB R 50\n";
     return s;
 }
 
 void append_touchstone_line(std::string& s, const design_sheet& sheet,
                             const touchstone_circuit& circuit, double freq) {
     const filter_spec& f = sheet.filter;
-    const s_params p = circuit.which == filter_design::bandpass
-                           ? bandpass_circuit(f, sheet.g, freq)
-                           : bandstop_circuit(f, sheet.g, freq, circuit.lines);
+    append_touchstone_values(s, freq,
+                             circuit.realized ? circuit.realized->response(freq * 1e6)
+                             : circuit.which == filter_design::bandpass
+                                 ? bandpass_circuit(f, sheet.g, freq)
+                                 : bandstop_circuit(f, sheet.g, freq, circuit.lines));
+}
+
+void append_touchstone_values(std::string& s, double freq, const s_params& p,
+                              std::chars_format format) {
     char line[256];
     char* const end = line + sizeof line;
-    char* at = std::to_chars(line, end, freq).ptr;
+    char* at = std::to_chars(line, end, freq, format).ptr;
     at = put_s(at, end, p.s11);
     char* const s21 = at;
     at = put_s(at, end, p.s21);
-    // S12 is S21: the circuit is reciprocal.
+    // S12 is S21: the circuit, and a realized structure, are reciprocal.
     const std::size_t s21_length = std::size_t(at - s21);
     std::copy(s21, at, at);
     at += s21_length;

@@ -12,6 +12,7 @@
 
 #include "filtermath/prototype_poles.hpp"
 #include "shared/filter_kinds.hpp"
+#include "shared/report_limits.hpp"
 
 namespace brantover {
 
@@ -67,7 +68,7 @@ response_row evaluate(float fi, const design_data& dd, const prototype_poles& pp
     if (dd.n % 2 == 0 && equal_ripple(dd.iop)) z1 = float(double(z1) * (1.0 / (1.0 + sq(pp.eps))));
 
     // Keep 1 - z1 above zero: the largest float below 1.
-    if (z1 >= 0.99999994f) z1 = 0.99999994f;
+    if (z1 >= report_limits::most_transmitted) z1 = report_limits::most_transmitted;
 
     const float a0 = float(10.0 * std::log10(double(z0)));  // dissipation loss at the centre
     const float bsflos = float(10.0 * std::log10(1.0 - double(z1)));
@@ -90,16 +91,16 @@ response_row evaluate(float fi, const design_data& dd, const prototype_poles& pp
     // Bandstop: the reflected power is the bandpass transmission, capped so
     // the VSWR stays near 999.
     float term = z1;
-    if (term > 0.996005f) term = 0.996005f;
+    if (term > report_limits::most_reflected) term = report_limits::most_reflected;
     r.bsfswr = float((1.0 + std::sqrt(double(term))) / (1.0 - std::sqrt(double(term))));
-    if (r.bsfswr > 999.0f) r.bsfswr = 999.0f;
+    if (r.bsfswr > report_limits::most_vswr) r.bsfswr = report_limits::most_vswr;
     r.bsrl = float(10.0 * std::log10(double(term)));
 
     // Bandpass: the same cap seen from the transmitted side, applied only now
     // so the losses and the bandstop values above keep the unfloored z1.
-    if (z1 < 0.003995f) z1 = 0.003995f;
+    if (z1 < report_limits::least_transmitted) z1 = report_limits::least_transmitted;
     r.bpfswr = float((1.0 + std::sqrt(1.0 - double(z1))) / (1.0 - std::sqrt(1.0 - double(z1))));
-    if (r.bpfswr > 999.0f) r.bpfswr = 999.0f;
+    if (r.bpfswr > report_limits::most_vswr) r.bpfswr = report_limits::most_vswr;
     r.bprl = float(10.0 * std::log10(1.0 - double(z1)));
 
     r.lambda = float(double(speed) / double(fi));

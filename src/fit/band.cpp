@@ -26,11 +26,17 @@ constexpr double passband_db = -20.0;
 // measurement gone far beyond that is not of one.
 constexpr double largest_s = 10.0;
 
-// The fit's work and memory grow with the points; more than these say
-// nothing more about 2n + 4 unknowns, and a denser measurement is thinned.
-constexpr std::size_t most_points = 2001;
-
 }  // namespace
+
+bool fit_band::holds(double freq_hz) const {
+    return freq_hz >= low_hz - slack_hz() && freq_hz <= high_hz + slack_hz();
+}
+
+fit_band band_for(const design::filter_spec& f, const fit_options& options) {
+    const bool given = options.band_low_hz != 0.0 || options.band_high_hz != 0.0;
+    if (given) return {options.band_low_hz, options.band_high_hz};
+    return {(f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6};
+}
 
 band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
                   const fit_options& options) {
@@ -64,21 +70,20 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
     }
 
     band_data b;
-    const bool given = options.band_low_hz != 0.0 || options.band_high_hz != 0.0;
-    b.low_hz = given ? options.band_low_hz : (f.f0 - 1.5 * f.bw) * 1e6;
-    b.high_hz = given ? options.band_high_hz : (f.f0 + 1.5 * f.bw) * 1e6;
+    const fit_band edges = band_for(f, options);
+    b.low_hz = edges.low_hz;
+    b.high_hz = edges.high_hz;
     if (!(b.low_hz > 0.0) || !(b.high_hz > b.low_hz) || !std::isfinite(b.high_hz))
         throw fit_error("the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
                         " is not a band of positive frequencies");
-    // A grid that ends on the band's edges may miss them by a rounding.
-    const double slack = 1e-9 * b.high_hz;
+    const double slack = edges.slack_hz();
     if (count == 0 || m.freq.front() > b.low_hz + slack || m.freq.back() < b.high_hz - slack)
         throw fit_error(count == 0 ? std::string("the measurement holds no frequencies")
                                    : "the measurement covers " + mhz(m.freq.front()) + " to " +
                                          mhz(m.freq.back()) + ", not the band " + mhz(b.low_hz) +
                                          " to " + mhz(b.high_hz));
     for (std::size_t i = 0; i < count; ++i) {
-        if (m.freq[i] < b.low_hz - slack || m.freq[i] > b.high_hz + slack) continue;
+        if (!edges.holds(m.freq[i])) continue;
         b.freq_hz.push_back(m.freq[i]);
         b.freq_mhz.push_back(m.freq[i] * 1e-6);
         b.s11.push_back(m.s11[i]);
@@ -97,7 +102,7 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
     if (20.0 * std::log10(best) < passband_db)
         throw fit_error("no passband in the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
                         ": |S21| stays below -20 dB");
-    return thinned(b, most_points);
+    return thinned(b, most_band_points);
 }
 
 band_data thinned(const band_data& b, std::size_t at_most) {

@@ -37,6 +37,23 @@ struct fit_options {
     int max_iterations = 200;  // of each least-squares run
 };
 
+// The band a fit looks at, Hz: the options' band, or Fo -+ 1.5 BW when
+// none is given.
+struct fit_band {
+    double low_hz = 0.0, high_hz = 0.0;
+    // A measured frequency in the band; a grid that ends on the band's
+    // edges may miss them by a rounding, and is taken as ending there.
+    bool holds(double freq_hz) const;
+    double slack_hz() const { return 1e-9 * high_hz; }
+};
+fit_band band_for(const design::filter_spec& f, const fit_options& options);
+
+// The most measured points of the band that a fit uses: a denser
+// measurement is thinned evenly to these (every k-th point, k the smallest
+// step that leaves at most these). More say nothing more about 2n + 4
+// unknowns, and the fit's work and memory grow with the points.
+inline constexpr std::size_t most_band_points = 2001;
+
 // Uniform air lines between the reference planes of the measurement and
 // the filter's ports; negative where the reference plane lies inside.
 struct port_lines {

@@ -12,10 +12,6 @@ namespace brantover::plot {
 
 namespace {
 
-const char* const colours[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad",
-                               "#d35400", "#16a085", "#7f8c8d", "#b7950b"};
-constexpr std::size_t colour_count = sizeof colours / sizeof colours[0];
-
 // The header items a comparison can tell reports apart by.
 std::vector<std::string> items(const report_header& h) {
     std::string qu = h.qu.text;
@@ -46,6 +42,12 @@ std::string numbers(const std::vector<std::pair<long, report_summary>>& reports)
 }
 
 }  // namespace
+
+const char* curve_colour(std::size_t k) {
+    static const char* const colours[curve_colours] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad",
+                                                       "#d35400", "#16a085", "#7f8c8d", "#b7950b"};
+    return colours[k % curve_colours];
+}
 
 std::string kind_of_table(const report_header& h) {
     return h.table == report_design::both ? "a table of both designs" : "a one-filter table";
@@ -104,27 +106,29 @@ picture comparison_picture(const std::string& file_name,
     for (std::size_t k = 0; k < n; ++k) {
         const report_summary& s = reports[k].second;
         p.reports.push_back({reports[k].first, s.header, s.rows,
-                             rows_per_group(s.rows, curve_pixels), colours[k % colour_count]});
+                             rows_per_group(s.rows, curve_pixels), curve_colour(k)});
     }
 
     const auto curve = [&](std::size_t k, std::size_t column, const std::string& what,
                            const std::string& legend_end, int dashtype) {
-        picture_curve c{k,
-                        column,
-                        "report " + std::to_string(reports[k].first) + " " + what,
-                        legends[k] + legend_end,
-                        p.reports[k].colour,
-                        dashtype + int(k / colour_count),
-                        {}};
-        c.points.group_rows = p.reports[k].group_rows;
+        picture_curve c;
+        c.index = k;
+        c.column = column;
+        c.name = "report " + std::to_string(reports[k].first) + " " + what;
+        c.legend = legends[k] + legend_end;
+        c.colour = p.reports[k].colour;
+        c.dashtype = dashtype + int(k / curve_colours);
+        c.phase = column == col::phase || column == col::bs_phase;
+        c.points.group_rows = c.at_or_above.group_rows = c.at_or_below.group_rows =
+            p.reports[k].group_rows;
         return c;
     };
     const bool both = reports[0].second.header.table == report_design::both;
     if (both) {
         // Bandstop curves dashed, beside the solid bandpass curve of the same filter.
-        const auto pair_panel = [&](const char* title, const char* ylabel, const char* what,
-                                    std::size_t bp, std::size_t bs) {
-            picture_panel panel{title, ylabel, false, {}};
+        const auto pair_panel = [&](const char* title, const char* ylabel, panel_role role,
+                                    const char* what, std::size_t bp, std::size_t bs) {
+            picture_panel panel{title, ylabel, false, role, {}};
             for (std::size_t k = 0; k < n; ++k) {
                 panel.curves.push_back(
                     curve(k, bp, std::string("bandpass ") + what, ", bandpass", 1));
@@ -134,14 +138,16 @@ picture comparison_picture(const std::string& file_name,
             return panel;
         };
         p.panels = {
-            pair_panel("Loss", "Loss (dB)", "loss", col::bp_loss, col::bs_loss),
-            pair_panel("Time Delay", "Time delay (ns)", "time delay", col::bp_delay, col::bs_delay),
-            pair_panel("Phase", "Phase (degrees)", "phase", col::bp_phase, col::bs_phase)};
+            pair_panel("Loss", "Loss (dB)", panel_role::loss, "loss", col::bp_loss, col::bs_loss),
+            pair_panel("Time Delay", "Time delay (ns)", panel_role::delay, "time delay",
+                       col::bp_delay, col::bs_delay),
+            pair_panel("Phase", "Phase (degrees)", panel_role::phase, "phase", col::bp_phase,
+                       col::bs_phase)};
         return p;
     }
-    const auto panel_of = [&](const char* title, const char* ylabel, bool log_y, std::size_t column,
-                              const char* what, auto wanted) {
-        picture_panel panel{title, ylabel, log_y, {}};
+    const auto panel_of = [&](const char* title, const char* ylabel, bool log_y, panel_role role,
+                              std::size_t column, const char* what, auto wanted) {
+        picture_panel panel{title, ylabel, log_y, role, {}};
         for (std::size_t k = 0; k < n; ++k)
             if (wanted(reports[k].second.header))
                 panel.curves.push_back(curve(k, column, what, "", 1));
@@ -152,16 +158,20 @@ picture comparison_picture(const std::string& file_name,
     const auto return_loss = [](const report_header& h) {
         return h.match == match_column::return_loss;
     };
-    p.panels.push_back(panel_of("Loss", "Loss (dB)", false, col::loss, "loss", every));
+    p.panels.push_back(
+        panel_of("Loss", "Loss (dB)", false, panel_role::loss, col::loss, "loss", every));
     // VSWR and return loss are never mixed on one panel.
-    const picture_panel vswr_panel = panel_of("VSWR", "VSWR", true, col::match, "VSWR", vswr);
+    const picture_panel vswr_panel =
+        panel_of("VSWR", "VSWR", true, panel_role::vswr, col::match, "VSWR", vswr);
     const picture_panel rl_panel =
-        panel_of("Return Loss", "Return loss (dB)", false, col::match, "return loss", return_loss);
+        panel_of("Return Loss", "Return loss (dB)", false, panel_role::return_loss, col::match,
+                 "return loss", return_loss);
     if (!vswr_panel.curves.empty()) p.panels.push_back(vswr_panel);
     if (!rl_panel.curves.empty()) p.panels.push_back(rl_panel);
+    p.panels.push_back(panel_of("Time Delay", "Time delay (ns)", false, panel_role::delay,
+                                col::delay, "time delay", every));
     p.panels.push_back(
-        panel_of("Time Delay", "Time delay (ns)", false, col::delay, "time delay", every));
-    p.panels.push_back(panel_of("Phase", "Phase (degrees)", false, col::phase, "phase", every));
+        panel_of("Phase", "Phase (degrees)", false, panel_role::phase, col::phase, "phase", every));
     return p;
 }
 

@@ -41,7 +41,24 @@ bool report_list(const std::string& text, std::vector<long>& numbers) {
     }
 }
 
+// "a.s2p,b.s2p" into names; false for an empty name.
+bool file_list(const std::string& text, std::vector<std::string>& names) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        if (end == start) return false;
+        names.push_back(text.substr(start, end - start));
+        if (end == text.size()) return true;
+        start = end + 1;
+    }
+}
+
 }  // namespace
+
+bool is_touchstone_name(const std::string& name) {
+    const std::string ext = lower(std::filesystem::path(name).extension().string());
+    return ext == ".s1p" || ext == ".s2p" || ext == ".ts";
+}
 
 std::optional<int> parse_options(const std::vector<std::string>& args, plot_options& options,
                                  std::ostream& out, std::ostream& err) {
@@ -51,10 +68,13 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
         "with gnuplot, into OUT or, without -o, into REPORT's name ending in .svg;\n"
         "with --csv writes its table as CSV to standard output. With --compare, draws\n"
         "the reports K,L,... (all without a list) on the same panels, or writes them\n"
-        "as one CSV with a first column naming each row's report.",
+        "as one CSV with a first column naming each row's report. --overlay draws\n"
+        "Touchstone files (.s1p, .s2p, .ts) on the same panels; a Touchstone file in\n"
+        "place of REPORT is drawn alone.",
         "brantover-plot"};
     tools::prepare_tool_app(app);
-    app.add_option("REPORT", options.report_file, "Storage file written by brantover");
+    app.add_option("REPORT", options.report_file,
+                   "Storage file written by brantover, or a Touchstone file");
     app.add_option("-o", options.output, "Picture file, OUT.svg or OUT.png")->type_name("OUT");
     tools::add_report_option(app, "--report", options.report,
                              "Report of the file, counted from 1 (default: the last)");
@@ -64,6 +84,23 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
         app.add_option("--compare", list, "Compare reports K,L,... of the file (default: all)")
             ->expected(0, 1)
             ->type_name("[K,L,...]");
+    std::vector<std::string> overlay_lists;
+    app.add_option("--overlay", overlay_lists,
+                   "Draw the Touchstone files FILE,... on the same panels")
+        ->type_name("FILE[,FILE...]")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    std::string f0_text, aperture_text;
+    app.add_option("--f0", f0_text,
+                   "Fo of the Touchstone files, MHz: their phase reads 0 there, and F/Fo is "
+                   "taken against it (default: the report's Fo)")
+        ->type_name("MHZ");
+    app.add_flag("--normalized", options.normalized, "Draw the frequency axis as F/Fo");
+    app.add_option("--aperture", aperture_text,
+                   "Time delay of a Touchstone file from the phase K points either side "
+                   "(default 1)")
+        ->type_name("K");
     if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;
 
     const auto wrong = [&](const std::string& message) {
@@ -86,6 +123,42 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
     if (options.report_file.empty()) return wrong("no report file given");
     if (options.csv && !options.output.empty())
         return wrong("--csv writes to standard output; -o names a picture file");
+    for (const std::string& names : overlay_lists)
+        if (!file_list(names, options.overlays))
+            return wrong("--overlay needs Touchstone file names such as a.s2p,b.s2p, not '" +
+                         names + "'");
+    if (!f0_text.empty()) {
+        const auto f0 = tools::decimal_real(f0_text);
+        if (!f0 || !(*f0 > 0.0))
+            return wrong("--f0 needs a frequency above 0 in MHz, not '" + f0_text + "'");
+        options.f0 = *f0;
+    }
+    if (!aperture_text.empty()) {
+        const auto k = tools::decimal_whole(aperture_text);
+        if (!k || *k < 1 || *k > most_aperture)
+            return wrong("--aperture needs a whole number of points from 1 to " +
+                         std::to_string(most_aperture) + ", not '" + aperture_text + "'");
+        options.aperture = *k;
+    }
+    options.touchstone = is_touchstone_name(options.report_file);
+    const std::string& file = options.report_file;
+    if (options.touchstone && options.compare)
+        return wrong("--compare compares the reports of a storage file, and '" + file +
+                     "' is a Touchstone file");
+    if (options.touchstone && options.report != 0)
+        return wrong("--report picks a report of a storage file, and '" + file +
+                     "' is a Touchstone file");
+    if (options.csv && options.touchstone)
+        return wrong("--csv writes the table of a stored report, and '" + file +
+                     "' is a Touchstone file");
+    if (options.csv && !options.overlays.empty())
+        return wrong(
+            "--csv writes a report's table; --overlay draws Touchstone files on its "
+            "picture");
+    if (options.normalized && options.touchstone && options.f0 == 0.0)
+        return wrong(
+            "--normalized needs --f0 to draw Touchstone files without a report "
+            "against F/Fo");
 
     if (options.csv) return std::nullopt;
     if (options.output.empty()) options.output = default_output(options.report_file);

@@ -1,5 +1,6 @@
-// brantover-plot: a stored report as a picture drawn by gnuplot, or its
-// table as CSV.
+// brantover-plot: a stored report as a picture drawn by gnuplot, with
+// Touchstone files on its panels, or its table as CSV; Touchstone files alone
+// as a picture.
 #pragma once
 
 #include <iosfwd>
@@ -13,13 +14,22 @@ namespace brantover::plot {
 
 struct plot_options {
     bool csv = false;
-    std::string report_file;
-    std::string output;  // picture file; derived from report_file when not given
+    std::string report_file;  // a storage file, or a Touchstone file to draw alone
+    bool touchstone = false;  // report_file is a Touchstone file (see is_touchstone_name)
+    std::string output;       // picture file; derived from report_file when not given
     picture_format format = picture_format::svg;
-    long report = 0;             // 1 for the first report of the file; 0 for the last
-    bool compare = false;        // several reports on the same panels
-    std::vector<long> compared;  // their numbers, in order; empty for all
+    long report = 0;                    // 1 for the first report of the file; 0 for the last
+    bool compare = false;               // several reports on the same panels
+    std::vector<long> compared;         // their numbers, in order; empty for all
+    std::vector<std::string> overlays;  // Touchstone files drawn on the same panels
+    double f0 = 0.0;                    // MHz: the files' Fo; 0 for the report's
+    bool normalized = false;            // the x axis is F/Fo
+    long aperture = 1;                  // points either side for the files' time delay
 };
+
+// Whether a file named so is read as a Touchstone file: its name ends in
+// .s1p, .s2p or .ts, in any case.
+bool is_touchstone_name(const std::string& name);
 
 // Reads the command-line arguments (without the program name). Returns
 // nothing when the tool is to go on; otherwise the exit status, after the

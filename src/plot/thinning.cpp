@@ -10,7 +10,7 @@ namespace {
 constexpr curve_point line_break{NAN, NAN};
 
 void end_group(curve_thinner& c) {
-    if (c.in_group == 0) return;
+    if (c.in_group == 0 && c.break_at < 0) return;
     // The group's points in the order of their rows: its lowest and highest
     // value (one point when they are the same row), and a break where the
     // group first had a value that cannot be drawn.
@@ -26,7 +26,9 @@ void end_group(curve_thinner& c) {
         for (int j = i; j > 0 && items[j].position < items[j - 1].position; --j)
             std::swap(items[j], items[j - 1]);
     for (int i = 0; i < n; ++i) c.points.push_back(items[i].point);
+    if (c.drawn_in_group > 1) c.merged = true;
     c.in_group = 0;
+    c.drawn_in_group = 0;
     c.lowest_at = c.highest_at = c.break_at = -1;
 }
 
@@ -37,17 +39,38 @@ long rows_per_group(long rows, long pixels) {
     return (rows + pixels - 1) / pixels;
 }
 
-void add_point(curve_thinner& c, double frequency, double value, bool drawable) {
-    const long position = c.in_group;
-    if (!drawable) {
-        ++c.left_out;
+void bin_by_frequency(curve_thinner& c, double from, double to, long pixels) {
+    c.bin_origin = from;
+    c.bin_width = to > from && pixels > 0 ? (to - from) / double(pixels) : 0.0;
+}
+
+void add_point(curve_thinner& c, double frequency, double value, point_kind kind) {
+    if (c.bin_width > 0.0 && kind == point_kind::drawn) {
+        const double b = std::floor((frequency - c.bin_origin) / c.bin_width);
+        const long bin = b < -1.0 ? -1 : b > 1e15 ? long(1e15) : long(b);
+        if (c.drawn_in_group > 0 && bin != c.bin) end_group(c);
+        c.bin = bin;
+    }
+    const long position = 2 * c.in_group + 1;
+    if (kind != point_kind::drawn) {
+        if (kind == point_kind::left_out) ++c.left_out;
         if (c.break_at < 0) c.break_at = position;
     } else {
         const curve_point p{frequency, value};
         if (c.lowest_at < 0 || value < c.lowest.value) c.lowest = p, c.lowest_at = position;
         if (c.highest_at < 0 || value > c.highest.value) c.highest = p, c.highest_at = position;
+        ++c.drawn_in_group;
     }
-    if (++c.in_group >= c.group_rows) end_group(c);
+    ++c.in_group;
+    if (c.bin_width <= 0.0 && c.in_group >= c.group_rows) end_group(c);
+}
+
+void break_line(curve_thinner& c) {
+    if (c.in_group == 0) {
+        if (!c.points.empty() && !std::isnan(c.points.back().value)) c.points.push_back(line_break);
+        return;
+    }
+    if (c.break_at < 0) c.break_at = 2 * c.in_group;
 }
 
 void finish_curve(curve_thinner& c) { end_group(c); }

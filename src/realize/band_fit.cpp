@@ -69,6 +69,8 @@ struct response_functor {
 
     int length_of = -1;
     double fbw = 0.0;
+    double bw_hz = 0.0;
+    fit_aim aim;
 
     int inputs() const { return unknowns; }
     int values() const { return int(freq_hz.size()) + 2 + in_band + 2; }
@@ -112,25 +114,52 @@ struct response_functor {
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& r) const {
         const tem_model m(make_structure(apply(x)), false);
         const Eigen::Index exceed = Eigen::Index(freq_hz.size()) + 2;
-        // Return loss short of the ideal ripple's, in units of 2 dB, smoothly
-        // nothing above it; about four samples to a ripple.
+        // Return loss short of the ideal ripple's: beyond the aim's free
+        // allowance in its units, smoothly nothing above it; or, aiming at
+        // the bounds, in units of 2 dB to the 4th power. About four samples
+        // to a ripple.
         const auto over = [&](double s11) {
-            const double v =
-                10.0 * std::log10(std::max(s11 * s11, 1e-30) / (ripple * ripple)) / 2.0;
+            const double short_db =
+                10.0 * std::log10(std::max(s11 * s11, 1e-30) / (ripple * ripple));
+            if (aim.edges == fit_aim::edge_terms::bounds) {
+                const double v = short_db / first_pass.return_loss_db;
+                return std::pow(0.5 * (v + std::sqrt(v * v + 1e-4)), 4.0);
+            }
+            const double v = (short_db - aim.free_db) / aim.unit_db;
             return 0.25 * (v + std::sqrt(v * v + 0.01));
         };
         for (std::size_t k = 0; k < freq_hz.size(); ++k) {
             const double s11 = std::abs(m.response(freq_hz[k]).s11);
-            r(Eigen::Index(k)) =
-                (s11 * s11 - std::pow(ideal(warped(x, freq_hz[k])), 2)) / reflection_scale;
+            r(Eigen::Index(k)) = aim.shape *
+                                 (s11 * s11 - std::pow(ideal(warped(x, freq_hz[k])), 2)) /
+                                 reflection_scale;
             if (int(k) < in_band) r(exceed + Eigen::Index(k)) = over(s11);
         }
-        // |S21|^2 at the ideal 3 dB edges, as a shift of the edge in units of
-        // 2 % of the bandwidth through the ideal circuit's slope there.
+        // The shift of each 3 dB edge from the ideal circuit's, from |S21|^2
+        // there through the ideal circuit's slope.
+        std::array<double, 2> shift{};
         for (std::size_t e = 0; e < 2; ++e)
-            r(Eigen::Index(freq_hz.size() + e)) = (std::norm(m.response(edge_hz[e]).s21) - 0.5) /
-                                                  edge_slope[e] /
-                                                  (0.02 * (edge_hz[1] - edge_hz[0]));
+            shift[e] = (std::norm(m.response(edge_hz[e]).s21) - 0.5) / edge_slope[e];
+        const Eigen::Index at = Eigen::Index(freq_hz.size());
+        const double bw3 = edge_hz[1] - edge_hz[0];
+        const double centre = (shift[0] + shift[1]) / 2.0, widening = shift[1] - shift[0];
+        switch (aim.edges) {
+            case fit_aim::edge_terms::each:
+                for (std::size_t e = 0; e < 2; ++e)
+                    r(at + Eigen::Index(e)) = shift[e] / (aim.edge_unit * bw3);
+                break;
+            case fit_aim::edge_terms::centre_and_width:
+                r(at) = centre / (aim.edge_unit * bw_hz);
+                r(at + 1) = widening / (aim.edge_unit * bw3);
+                break;
+            case fit_aim::edge_terms::bounds: {
+                const double c = centre / (first_pass.centre * bw_hz);
+                const double w = widening / (first_pass.bandwidth * bw3);
+                r(at) = std::pow(c * c + 1e-8, 2.0);
+                r(at + 1) = std::pow(w * w + 1e-8, 2.0);
+                break;
+            }
+        }
         for (std::size_t e = 0; e < 2; ++e)
             r(exceed + in_band + Eigen::Index(e)) = over(std::abs(m.response(band_hz[e]).s11));
         return 0;
@@ -155,7 +184,7 @@ struct response_functor {
 }  // namespace
 
 void fit_response(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
-                  double slope, bool symmetric, bool precise) {
+                  double slope, bool symmetric, bool precise, const fit_aim& aim) {
     design::filter_spec lossless = f;
     lossless.qu = HUGE_VAL;
     const auto ideal = [lossless, &g](double mhz) {
@@ -168,6 +197,8 @@ void fit_response(design_state& s, const design::filter_spec& f, const std::vect
     response_functor fn;
     fn.base = s;
     fn.fbw = fbw;
+    fn.aim = aim;
+    fn.bw_hz = f.bw * 1e6;
     fn.cap_scale = 2.0 * slope * fbw / (2.0 * pi * f0);  // about a bandwidth of detuning
     fn.share_unknowns(symmetric);
     // Samples: Chebyshev points across the band (about four to a ripple,

@@ -2,7 +2,9 @@
 //
 // The design equations are narrow-band: the taps detune the end resonators
 // and load them through lines that also couple, every rod couples to every
-// other, and the couplings change across the band. Two stages correct it:
+// other, and the couplings change across the band. Two stages correct it,
+// and a third where the second leaves the first-pass bounds too little
+// margin (below):
 //  1. At Fo, the exact model's admittance at the open ends (ports
 //     terminated) gives each resonator's detuning and slope, the neighbours'
 //     couplings and the taps' external Q; loading capacitances, couplings
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -43,6 +46,7 @@ struct design_state {
     Eigen::MatrixXd solved;                    // their C / eps0
     std::vector<double> fitted;                // the targets they were fitted to
     std::vector<Eigen::MatrixXd> sensitivity;  // dC/d target, refitted
+    Eigen::MatrixXd row_sensitivity;           // d(sizes, spacings)/d target
     std::array<double, 2> warp{};              // the band fit's last shift and stretch
     end_effects ends;                          // what the lines leave out, as last found
 };
@@ -67,11 +71,39 @@ using find_ends = std::function<bool(design_state&)>;
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
                    const refit_rods& refit);
 
+// What the band fit aims at. By default the ideal circuit's response ripple
+// by ripple (its shape), with the 3 dB edges (each in units of 2 % of the
+// 3 dB bandwidth) and the return loss short of the ideal's (in units of
+// 2 dB) as residuals of their own. Where the structure's skirts differ from
+// the ideal circuit's too much for that, the first-pass bounds are met
+// otherwise: the edges weighed far above the shape, with the return loss free
+// to fall short by some dB, or the bounds' three figures themselves, each in
+// units of its bound and to the 4th power, so that the fit lowers the
+// largest of them (about).
+struct fit_aim {
+    enum class edge_terms : std::uint8_t { each, centre_and_width, bounds };
+    edge_terms edges = edge_terms::each;
+    double shape = 1.0;       // weight of the shape's residuals
+    double edge_unit = 0.02;  // each: of the 3 dB bandwidth; centre_and_width: of the
+                              // bandwidth (centre) and the 3 dB bandwidth (width)
+    double free_db = 0.0;     // return loss short of the ideal's that costs nothing
+    double unit_db = 2.0;     // dB beyond that counted as one
+};
+
 // Stage 2 against the ideal circuit of `f` (lossless) with elements `g`;
 // a `symmetric` design (mirrored couplings and external Qs equal) keeps its
-// symmetry. Without `precise` the fit stops at a part in a million.
+// symmetry. Without `precise` the fit stops at a part in a thousand.
 void fit_response(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
-                  double slope, bool symmetric, bool precise);
+                  double slope, bool symmetric, bool precise, const fit_aim& aim = {});
+
+// Stage 3: where the band fit leaves the lossless structure's response
+// beyond three quarters of the first-pass bounds against the ideal circuit
+// (a combline's couplings fall as cot(theta) across a wide band, and its
+// lower skirt is then shallower than the ideal circuit's), the band fit is
+// tried again aiming at the bounds in a few ways, each from the band fit's
+// own result with the rods refitted, and what comes closest is kept.
+void meet_bounds(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
+                 double slope, bool symmetric, const refit_rods& refit);
 
 // Whether the coupled-resonator design reads the same from either port.
 bool symmetric_design(const design::bandpass_design& d);

@@ -62,6 +62,29 @@ crosssection::cross_section layout(const resolved_options& o, const rod_row& row
     return s;
 }
 
+rod_row predicted_row(const resolved_options& o, const rod_row& row,
+                      const Eigen::MatrixXd& row_sensitivity, const std::vector<double>& fitted,
+                      const std::vector<double>& mutual) {
+    const std::size_t n = row.size.size();
+    if (row_sensitivity.cols() + 1 != Eigen::Index(n) || fitted.size() + 1 != n ||
+        mutual.size() + 1 != n)
+        return row;
+    rod_row next = row;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const double change = fitted[k] * std::log(mutual[k] / fitted[k]);
+        const Eigen::VectorXd along = row_sensitivity.col(Eigen::Index(k)) * change;
+        for (std::size_t i = 0; i < n; ++i) next.size[i] += along(Eigen::Index(i));
+        for (std::size_t j = 0; j + 1 < n; ++j) next.spacing[j] += along(Eigen::Index(n + j));
+    }
+    // A prediction that leaves the rods no room is no better start.
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (!(gap(next, k) > gap(row, k) / 3.0)) return row;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!(next.size[i] > row.size[i] / 1.5 && next.size[i] < row.size[i] * 1.5)) return row;
+    std::string error;
+    return crosssection::check_cross_section(layout(o, next), error) ? next : row;
+}
+
 fit_result fit_row(const resolved_options& o, double self, const std::vector<double>& mutual,
                    rod_row& row, double tolerance) {
     const std::size_t n = mutual.size() + 1;
@@ -102,7 +125,9 @@ fit_result fit_row(const resolved_options& o, double self, const std::vector<dou
                 jac(Eigen::Index(n + k), c) = -d[std::size_t(c)](k, k + 1);
         }
         const double worst = r.cwiseAbs().maxCoeff();
-        if (worst < std::max(tolerance, 1e-9) * self) {
+        // Fitted when every entry is within a part in a million of the
+        // rods' own capacitance (or the quadrature's tolerance, if finer).
+        if (worst < std::max(std::min(tolerance, 1e-6), 1e-9) * self) {
             // How the whole matrix follows the coupling targets once the
             // rods are refitted to them: dC/dm_k = sum_c dC/dg_c (J^-1)_(c, n+k).
             const Eigen::MatrixXd inverse = jac.fullPivLu().inverse();
@@ -112,6 +137,7 @@ fit_result fit_row(const resolved_options& o, double self, const std::vector<dou
                     follow += inverse(c, Eigen::Index(n + k)) * d[std::size_t(c)];
                 result.sensitivity.push_back(follow);
             }
+            result.row_sensitivity = inverse.rightCols(Eigen::Index(n - 1));
             return result;
         }
         if (worst < 0.9 * best) {
@@ -121,7 +147,18 @@ fit_result fit_row(const resolved_options& o, double self, const std::vector<dou
             break;
         }
 
-        const Eigen::VectorXd step = jac.fullPivLu().solve(-r);
+        // The step in the couplings' logarithms: a coupling falls about
+        // exponentially with the gap, so its logarithm is nearly linear in
+        // the dimensions and a large change of target is met in a step or two.
+        Eigen::MatrixXd log_jac = jac;
+        Eigen::VectorXd log_r = r;
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            const double c = -f.capacitance(k, k + 1);
+            if (!(c > 0.0)) continue;
+            log_jac.row(Eigen::Index(n + k)) /= c;
+            log_r(Eigen::Index(n + k)) = std::log(c / mutual[k]);
+        }
+        const Eigen::VectorXd step = log_jac.fullPivLu().solve(-log_r);
 
         // Damped so that sizes change by at most a third, gaps shrink by at
         // most two thirds and round rods stay clear of the covers.

@@ -33,10 +33,19 @@ struct fit_result {
     // dC/dm_k: how the whole capacitance matrix moves with the k-th
     // neighbour coupling target when the rods are refitted to it.
     std::vector<Eigen::MatrixXd> sensitivity;
+    // How the rods follow the targets: column k is d(sizes, spacings)/dm_k.
+    Eigen::MatrixXd row_sensitivity;
 };
 
 // Starts from `row` when it has the right sizes, otherwise from closed-form
 // estimates, and leaves the fitted row in it.
+// The row refitted to new coupling targets, to first order in the
+// couplings' logarithms from a fit to `fitted` with `row_sensitivity`; the
+// row itself where that would not be a row that fits in the housing.
+rod_row predicted_row(const resolved_options& o, const rod_row& row,
+                      const Eigen::MatrixXd& row_sensitivity, const std::vector<double>& fitted,
+                      const std::vector<double>& mutual);
+
 fit_result fit_row(const resolved_options& o, double self, const std::vector<double>& mutual,
                    rod_row& row, double tolerance);
 

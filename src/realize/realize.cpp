@@ -17,10 +17,11 @@ namespace brantover::realize {
 namespace {
 
 // The field solution's quadrature tolerance: the couplings then hold to a
-// few parts in a million, far below what moves a response. Bars, whose
-// corners cost most, are solved a little coarser.
+// few parts in a million, far below what moves a response. The bound is
+// pessimistic for bars, whose corners cost most: at 1e-4 their capacitances
+// already agree with a solution at 1e-7 to about a part in a million.
 double field_tolerance(const resolved_options& o) {
-    return o.rods == crosssection::rod_shape::round ? 1e-7 : 1e-6;
+    return o.rods == crosssection::rod_shape::round ? 1e-7 : 1e-4;
 }
 
 std::string number(double v) {
@@ -172,7 +173,17 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     s.bare.assign(std::size_t(f.n), false);
     fit_result last;
     const refit_rods refit = [&](design_state& state) {
+        // Targets that moved by less than a part in 1e5 need no new rods:
+        // make_structure's first-order step holds them to far better, and
+        // a coupling that far off moves no response figure.
+        if (state.fitted.size() == state.mutual.size() && !state.fitted.empty()) {
+            double moved = 0.0;
+            for (std::size_t k = 0; k < state.mutual.size(); ++k)
+                moved = std::max(moved, std::fabs(state.mutual[k] / state.fitted[k] - 1.0));
+            if (moved < 1e-5) return true;
+        }
         const rod_row before = state.row;
+        state.row = predicted_row(o, state.row, state.row_sensitivity, state.fitted, state.mutual);
         last = fit_row(o, t.self, state.mutual, state.row, field_tolerance(o));
         // A correction that asks more of the rods than they give (a step
         // extrapolated too far): half the way from the last fitted targets,
@@ -189,6 +200,7 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
         state.solved = last.solution.capacitance;
         state.fitted = state.mutual;
         state.sensitivity = last.sensitivity;
+        state.row_sensitivity = last.row_sensitivity;
         return true;
     };
     const find_ends ends = [&](design_state& state) {

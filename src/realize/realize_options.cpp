@@ -49,18 +49,38 @@ const char* kind_name(realization_kind k) {
     return k == realization_kind::combline ? "combline" : "interdigital";
 }
 
+bool check_options(const realize_options& o, std::string& error) {
+    const auto positive = [&](const std::optional<double>& v, const char* option,
+                              const char* what) {
+        if (!v || (std::isfinite(*v) && *v > 0.0)) return true;
+        error = std::string(option) + " must be " + what + ", not " + number(*v);
+        return false;
+    };
+    if (!positive(o.housing_height, "--housing-height", "a positive length in mm") ||
+        !positive(o.bar_thickness, "--bar-thickness", "a positive length in mm") ||
+        !positive(o.conductivity, "--conductivity", "a positive number of S/m") ||
+        !positive(o.tap_wire_diameter, "--tap-wire-diameter", "a positive length in mm"))
+        return false;
+    if (!(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
+        error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);
+        return false;
+    }
+    if (!(o.line_impedance >= 20.0 && o.line_impedance <= 150.0)) {
+        error = "--line-impedance must be from 20 to 150 ohm, not " + number(o.line_impedance);
+        return false;
+    }
+    return true;
+}
+
 bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
                      std::string& error) {
+    if (!check_options(o, error)) return false;
     const double wavelength = light_speed / (f0_mhz * 1e6) * 1e3;  // mm
     r.kind = o.kind;
     r.rods = o.rods;
-    if (!std::isfinite(o.housing_height) || o.housing_height < 0.0) {
-        error = "--housing-height must be a positive length in mm, not " + number(o.housing_height);
-        return false;
-    }
     // Covers a twelfth of a wavelength apart: high unloaded Q, and the
     // housing's own modes far above the passband.
-    r.housing_height = o.housing_height > 0.0 ? o.housing_height : drawing_value(wavelength / 12.0);
+    r.housing_height = o.housing_height ? *o.housing_height : drawing_value(wavelength / 12.0);
     if (r.housing_height >= wavelength / 4.0) {
         error = "--housing-height " + number(r.housing_height) +
                 " mm is a quarter wavelength or more at Fo; the rods need a lower housing";
@@ -68,44 +88,19 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     }
     r.bar_thickness = 0.0;
     if (o.rods == crosssection::rod_shape::bar) {
-        if (!std::isfinite(o.bar_thickness) || o.bar_thickness < 0.0) {
-            error =
-                "--bar-thickness must be a positive length in mm, not " + number(o.bar_thickness);
-            return false;
-        }
         r.bar_thickness =
-            o.bar_thickness > 0.0 ? o.bar_thickness : drawing_value(r.housing_height / 5.0);
+            o.bar_thickness ? *o.bar_thickness : drawing_value(r.housing_height / 5.0);
         if (r.bar_thickness >= r.housing_height) {
             error = "--bar-thickness " + number(r.bar_thickness) +
                     " mm does not fit in the housing height of " + number(r.housing_height) + " mm";
             return false;
         }
     }
-    if (o.kind == realization_kind::combline) {
-        if (!(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
-            error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);
-            return false;
-        }
-        r.theta0 = o.theta0;
-    } else {
-        r.theta0 = 90.0;
-    }
-    if (!(o.line_impedance >= 20.0 && o.line_impedance <= 150.0)) {
-        error = "--line-impedance must be from 20 to 150 ohm, not " + number(o.line_impedance);
-        return false;
-    }
+    // Interdigital resonators are a quarter wavelength.
+    r.theta0 = o.kind == realization_kind::combline ? o.theta0 : 90.0;
     r.line_impedance = o.line_impedance;
-    if (!std::isfinite(o.conductivity) || o.conductivity < 0.0) {
-        error = "--conductivity must be a positive number of S/m, not " + number(o.conductivity);
-        return false;
-    }
-    r.conductivity = o.conductivity > 0.0 ? o.conductivity : metal_conductivity(o.material);
-    if (!std::isfinite(o.tap_wire_diameter) || o.tap_wire_diameter < 0.0) {
-        error = "--tap-wire-diameter must be a positive length in mm, not " +
-                number(o.tap_wire_diameter);
-        return false;
-    }
-    r.tap_wire_diameter = o.tap_wire_diameter > 0.0 ? o.tap_wire_diameter : sma_pin_diameter;
+    r.conductivity = o.conductivity ? *o.conductivity : metal_conductivity(o.material);
+    r.tap_wire_diameter = o.tap_wire_diameter ? *o.tap_wire_diameter : sma_pin_diameter;
     if (r.tap_wire_diameter >= r.housing_height / 2.0) {
         error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
                 " mm is half the housing height or more; the taps need a thinner wire";

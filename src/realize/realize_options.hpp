@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "crosssection/cross_section.hpp"
@@ -12,17 +13,18 @@ namespace brantover::realize {
 enum class realization_kind : std::uint8_t { combline, interdigital };
 enum class metal : std::uint8_t { copper, silver, aluminium, brass };
 
-// Lengths in mm. A dimension of 0 is "the default for this filter".
+// Lengths in mm; what is not given takes the default for the filter.
 struct realize_options {
     realization_kind kind = realization_kind::combline;
     crosssection::rod_shape rods = crosssection::rod_shape::round;  // --rods
-    double bar_thickness = 0.0;      // --bar-thickness; default housing height / 5
-    double housing_height = 0.0;     // --housing-height; default a twelfth of a wavelength at Fo
+    std::optional<double> bar_thickness;  // --bar-thickness; default housing height / 5
+    std::optional<double>
+        housing_height;              // --housing-height; default a twelfth of a wavelength at Fo
     double theta0 = 45.0;            // --theta0, degrees: combline resonator length at Fo
     double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
     metal material = metal::copper;  // --metal
-    double conductivity = 0.0;       // --conductivity, S/m; 0: that of the metal
-    double tap_wire_diameter = 0.0;  // --tap-wire-diameter; default an SMA connector's pin
+    std::optional<double> conductivity;  // --conductivity, S/m; default that of the metal
+    std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default an SMA pin
 };
 
 // The values a realization of a filter at Fo MHz takes: the defaults filled
@@ -47,8 +49,15 @@ double metal_conductivity(metal m);
 const char* metal_name(metal m);
 const char* kind_name(realization_kind k);
 
-// Fills in the defaults, or says in one line which option is out of range
-// ("--theta0 must be from 20 to 75 degrees, not 80").
+// The ranges that hold whatever the filter: each value given positive and
+// finite, theta0 from 20 to 75 degrees, the line impedance from 20 to 150
+// ohm. False with one line naming the option ("--theta0 must be from 20 to
+// 75 degrees, not 80").
+bool check_options(const realize_options& o, std::string& error);
+
+// Fills in the defaults for a filter at Fo, or says in one line which option
+// is out of range or does not fit ("--housing-height 80 mm is a quarter
+// wavelength or more at Fo; ...").
 bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
                      std::string& error);
 

@@ -2,6 +2,7 @@
 // refinement of the worst sample.
 #include "realize/response_figures.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brantover::realize {
@@ -36,6 +37,19 @@ double edge(const std::function<design::s_params(double)>& s, double f0, double 
 }
 
 }  // namespace
+
+double against_bounds::worst() const {
+    return std::max({std::fabs(centre), std::fabs(bandwidth), return_loss});
+}
+
+against_bounds measure_against(const response_figures& realized, const response_figures& ideal,
+                               double f0, double bw) {
+    against_bounds a;
+    a.centre = (realized.f0 - f0) / (first_pass.centre * bw);
+    a.bandwidth = (realized.bw_3db / ideal.bw_3db - 1.0) / first_pass.bandwidth;
+    a.return_loss = (ideal.return_loss - realized.return_loss) / first_pass.return_loss_db;
+    return a;
+}
 
 double band_edge(double f0, double bw, double omega) {
     const double half = omega * bw / f0 / 2.0;

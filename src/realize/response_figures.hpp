@@ -23,6 +23,26 @@ struct response_figures {
 response_figures measure_response(const std::function<design::s_params(double)>& s, double f0,
                                   double bw, int n);
 
+// The first-pass bounds of a realized response against the ideal circuit's:
+// centre within 2 % of the bandwidth from Fo, 3 dB bandwidth within 2 % of
+// the ideal circuit's, worst return loss in the design band no more than
+// 2 dB below the ideal circuit's.
+struct bounds {
+    double centre = 0.02;         // of the bandwidth
+    double bandwidth = 0.02;      // of the ideal 3 dB bandwidth
+    double return_loss_db = 2.0;  // short of the ideal's
+};
+inline constexpr bounds first_pass{};
+
+// Where a realized response stands against the bounds, each figure in units
+// of its bound (signed: below Fo, narrower, better return loss are negative).
+struct against_bounds {
+    double centre = 0.0, bandwidth = 0.0, return_loss = 0.0;
+    double worst() const;  // the largest; at most 1 within the bounds
+};
+against_bounds measure_against(const response_figures& realized, const response_figures& ideal,
+                               double f0, double bw);
+
 // The edges of the design band, MHz.
 double band_edge(double f0, double bw, double omega);
 

@@ -11,9 +11,11 @@
 namespace brantover::fit {
 namespace {
 
+using testing::built_filter;
 using testing::chebyshev;
 using testing::default_sweep;
 using testing::design_case;
+using testing::noise;
 
 measurement exact_measurement(const design_case& d, const std::vector<double>& freq) {
     built_filter b;
@@ -33,9 +35,7 @@ TEST(FitErrors, RefusedWithOneLine) {
     };
     const case_ cases[] = {
         {"a bandstop design",
-         [](design_case& c, measurement&, fit_options&) {
-             c.f.design = filter_design::bandstop;
-         },
+         [](design_case& c, measurement&, fit_options&) { c.f.design = filter_design::bandstop; },
          "not a bandstop one"},
         {"a missing S22", [](design_case&, measurement& m, fit_options&) { m.s22.pop_back(); },
          "four S-parameters at every frequency"},

@@ -8,7 +8,7 @@
 
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
-#include "fit/synthetic.hpp"
+#include "support/synthetic_measurement.hpp"
 
 namespace brantover::fit::testing {
 
@@ -39,17 +39,6 @@ inline measurement measured(const built_filter& b, const std::vector<double>& fr
                             const noise& n = {}, unsigned seed = 7) {
     std::mt19937_64 random(seed);
     return measure(b, freq, n, random);
-}
-
-// The true values of a built filter, as the fit reports them.
-inline double true_k(const built_filter& b, int i) {
-    return std::sqrt(b.chain.coupling_squared[std::size_t(i)]) * b.chain.fbw;
-}
-inline double true_qe_in(const built_filter& b) {
-    return b.chain.in.termination * b.chain.in.resonator / b.chain.fbw;
-}
-inline double true_qe_out(const built_filter& b) {
-    return b.chain.out.termination * b.chain.out.resonator / b.chain.fbw;
 }
 
 // The same measurement with its ports exchanged.

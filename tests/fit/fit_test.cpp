@@ -5,16 +5,19 @@
 #include <string>
 
 #include "fit/fit.hpp"
-#include "fit/synthetic.hpp"
 #include "fit_fixture.hpp"
 
 namespace brantover::fit {
 namespace {
 
+using testing::built_filter;
 using testing::chebyshev;
 using testing::default_sweep;
 using testing::design_case;
+using testing::error_bounds;
 using testing::measured;
+using testing::noise;
+using testing::random_filter;
 
 // The fitted values against the built filter's truth: resonator
 // frequencies within 1 % of BW, couplings and external Qs within 2 %, the

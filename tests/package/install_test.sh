@@ -22,6 +22,25 @@ for f in "${expected[@]}"; do
   [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
 
+# The package depends on the package of every shared library its programs
+# link (brantover-design's come with Ceres Solver); those packages bring
+# what their libraries link in turn.
+depends=", $(dpkg-deb -f "$deb" Depends)"
+for program in "$work"/root/usr/bin/*; do
+  while read -r needed; do
+    lib=$(ldd "$program" | awk -v n="$needed" '$1 == n && $3 ~ /^\// { print $3 }')
+    [ -n "$lib" ] || { echo "${program##*/} needs $needed, which is not installed"; exit 1; }
+    real=$(readlink -f "$lib")
+    # A merged /usr: dpkg may know the library under /lib.
+    owner=$(dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null) || continue
+    package=${owner%%:*}
+    if [[ "$depends" != *", $package"* && "$depends" != *"| $package"* ]]; then
+      echo "${program##*/} needs $lib of $package; the package depends on${depends#,}"
+      exit 1
+    fi
+  done < <(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+done
+
 mkdir "$work/filters"
 cp "$work/root/usr/share/doc/brantover/Brantover.DEF" "$work/filters/"
 cd "$work/filters"
@@ -33,9 +52,14 @@ if [ -x "$build/brantover-design" ]; then
   "$work/root/usr/bin/brantover-design" filter.txt --touchstone filter.s2p > design.txt
   grep -q "Tchebyscheff bandpass filter of 5 resonators" design.txt
   grep -q "^# MHZ S DB R 50" filter.s2p
+  "$work/root/usr/bin/brantover-design" filter.txt \
+    --fit "$work/root/usr/share/doc/brantover/measured.s2p" > fit.txt
+  grep -q "resonator 3: 1.24 MHz low: raise its frequency" fit.txt
 fi
 if [ -x "$build/brantover-plot" ]; then
   "$work/root/usr/bin/brantover-plot" --csv filter.txt > filter.csv
-  [ "$(wc -l < filter.csv)" -eq 42 ]
+  # Lines naming the filter, then the header row and 41 rows.
+  grep -q "^# Report 1 of filter.txt (line 3): Tchebyscheff Bandpass filter" filter.csv
+  [ "$(grep -vc '^#' filter.csv)" -eq 42 ]
 fi
 echo "package installs and runs"

@@ -49,7 +49,8 @@ TEST_F(Compare, ThreeFiltersOnEveryPanelNamedByWhatDiffers) {
     const std::string svg = read_file(at("three.svg"));
     const xml_check drawn = check_xml(svg);
     ASSERT_TRUE(drawn.well_formed) << drawn.fault;
-    EXPECT_EQ(curves_by_panel(svg), (std::map<char, int>{{'a', 3}, {'b', 3}, {'c', 3}, {'d', 3}}));
+    // The VSWR panel also draws each report's VSWR of 999 as marks.
+    EXPECT_EQ(curves_by_panel(svg), (std::map<char, int>{{'a', 3}, {'b', 6}, {'c', 3}, {'d', 3}}));
     for (const char* text : {"n = 5, Q = 1000", "n = 6, Q = 1000", "n = 5, Q = 2000", "Loss",
                              "VSWR", "Time Delay", "Phase"})
         EXPECT_TRUE(has_text(drawn, text)) << text;
@@ -73,11 +74,11 @@ TEST_F(Compare, CsvNamesTheReportOfEachRow) {
     ASSERT_EQ(reports.size(), 3u);
     const tool_result r = tool({"--csv", "--compare", at("three.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto lines = lines_of(r.out);
+    const auto lines = lines_of(table_of(r.out));
     ASSERT_EQ(lines.size(), 1 + 41 + 41 + 21u);
     EXPECT_EQ(lines[0],
               "Report,Frequency (MHz),Wavelength (Inches),Loss (dB),Time Delay (nsec),"
-              "Phase (deg),VSWR,F/Fo");
+              "Phase (deg),VSWR,F/Fo,VSWR Capped");
     // Each report's rows, in file order, as its own CSV has them.
     std::string expected;
     for (std::size_t k = 0; k < reports.size(); ++k) {
@@ -85,12 +86,12 @@ TEST_F(Compare, CsvNamesTheReportOfEachRow) {
         for (std::size_t j = 1; j < own.size(); ++j)
             expected += std::to_string(k + 1) + "," + own[j] + "\n";
     }
-    EXPECT_EQ(r.out, lines[0] + "\n" + expected);
+    EXPECT_EQ(table_of(r.out), lines[0] + "\n" + expected);
 
     const tool_result two = tool({"--csv", "--compare=3,2", at("three.txt")});
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_EQ(lines_of(two.out).size(), 1 + 41 + 21u);
-    EXPECT_TRUE(lines_of(two.out)[1].starts_with("2,900.00,"));
+    EXPECT_EQ(lines_of(table_of(two.out)).size(), 1 + 41 + 21u);
+    EXPECT_TRUE(lines_of(table_of(two.out))[1].starts_with("2,900.00,"));
 }
 
 TEST_F(Compare, VswrAndReturnLossOnPanelsOfTheirOwn) {
@@ -112,12 +113,13 @@ TEST_F(Compare, VswrAndReturnLossOnPanelsOfTheirOwn) {
     write_file(at("mixed.txt"), text);
     const tool_result csv = tool({"--csv", "--compare", "1,2", at("mixed.txt")});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    const auto lines = lines_of(csv.out);
+    const auto lines = lines_of(table_of(csv.out));
     EXPECT_EQ(lines[0],
               "Report,Frequency (MHz),Wavelength (Inches),Loss (dB),Time Delay (nsec),"
-              "Phase (deg),VSWR,Return Loss (dB),F/Fo");
-    EXPECT_EQ(lines[1], "1,995.00,11.8622,-0.17,20.9000,35.50,1.250,,0.9950");
-    EXPECT_EQ(lines[5], "2,995.00,11.8622,-0.17,20.9000,35.50,,1.250,0.9950");
+              "Phase (deg),VSWR,Return Loss (dB),F/Fo,VSWR Capped,Return Loss Capped");
+    EXPECT_EQ(lines[1], "1,995.00,11.8622,-0.17,20.9000,35.50,1.250,,0.9950,0,");
+    EXPECT_EQ(lines[3], "1,1005.00,11.7441,-0.21,NaN,,999.000,,1.0050,1,");
+    EXPECT_EQ(lines[5], "2,995.00,11.8622,-0.17,20.9000,35.50,,1.250,0.9950,,0");
 }
 
 TEST_F(Compare, FaultsNameTheirCauseAndWriteNothing) {

@@ -107,5 +107,48 @@ TEST_P(HostileTexts, DrawnAsTextAndNoCommandRuns) {
 INSTANTIATE_TEST_SUITE_P(InTheReportAndTheFileName, HostileTexts, ::testing::ValuesIn(cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+using HostileFileNames = plot_folder;
+
+// Touchstone files are named in the key by their file names, which may hold
+// anything a file name can: drawn as text, and no command runs.
+TEST_F(HostileFileNames, TouchstoneFilesNamedInTheKeyAsText) {
+    if (find_on_path("gnuplot", default_path()).empty()) GTEST_SKIP() << "no gnuplot";
+    write_file(at("r.txt"), small_bandpass);
+    const std::string network =
+        "# MHZ S MA R 50\n990 0.1 0 0.9 10 0.9 10 0.1 0\n"
+        "1000 0.1 0 0.9 0 0.9 0 0.1 0\n1010 0.1 0 0.9 -10 0.9 -10 0.1 0\n";
+    struct named {
+        std::string file, key;
+    } const names[] = {
+        {"`>PWN1`.s2p", "`>PWN1`.s2p"},
+        {"';!>PWN2;\"$(>PWN3)@x.s2p", "';!>PWN2;\"$(>PWN3)@x.s2p"},
+        {"a\x1b[2J.s2p", "a\\x1B[2J.s2p"},
+    };
+    std::string list;
+    for (const auto& n : names) {
+        write_file(at(n.file), network);
+        list += (list.empty() ? "" : ",") + n.file;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"r.txt", "--overlay", list, "-o", "o.svg"},
+          std::vector<std::string>{"-o", "o.svg", "--overlay", list.substr(list.find(',') + 1),
+                                   "--", names[0].file}}) {
+        const tool_result r = run_plot(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.find("PWN") == std::string::npos) continue;
+            EXPECT_TRUE(std::any_of(std::begin(names), std::end(names),
+                                    [&](const named& n) { return n.file == name; }))
+                << "a command made " << name;
+        }
+        const xml_check svg = check_xml(read_file(at("o.svg")));
+        ASSERT_TRUE(svg.well_formed) << svg.fault;
+        for (const auto& n : names)
+            EXPECT_NE(std::find(svg.texts.begin(), svg.texts.end(), n.key), svg.texts.end())
+                << n.key;
+    }
+}
+
 }  // namespace
 }  // namespace brantover::plot::testing

@@ -22,12 +22,31 @@ namespace brantover::plot::testing {
 
 using namespace brantover::tools::testing;
 
-// A whole report's CSV as the tool writes it: the header row, then one line
-// per table row.
+// A whole report's table as the tool writes it after the lines that name the
+// filter: the header row, then one line per table row.
 inline std::string report_csv(const stored_report& report) {
     std::string csv = csv_header(report.header) + "\n";
-    for (const auto& row : report.rows) append_csv_row(csv, row);
+    for (const auto& row : report.rows) append_csv_row(csv, report.header, row);
     return csv;
+}
+
+// The picture of a report held in memory, as the tool makes it from the
+// checking pass and the reading pass.
+inline picture picture_of(const stored_report& r) {
+    picture p = single_picture(1, {r.header, long(r.rows.size())});
+    prepare_picture(p);
+    for (const auto& row : r.rows) add_row(p, 0, row);
+    finish_picture(p);
+    return p;
+}
+
+// A CSV as a reader that skips the lines beginning with '#' sees it.
+inline std::string table_of(const std::string& csv) {
+    std::string table;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with('#')) table += line + "\n";
+    return table;
 }
 
 struct tool_result {
@@ -69,6 +88,21 @@ inline tool_result run_plot(const std::filesystem::path& dir, const std::vector<
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+// A stand-in for gnuplot: a shell script under that name in its own folder.
+inline std::string fake_gnuplot(const std::filesystem::path& folder, const std::string& body) {
+    std::filesystem::create_directories(folder);
+    write_file(folder / "gnuplot", "#!/bin/sh\n" + body);
+    std::filesystem::permissions(folder / "gnuplot", std::filesystem::perms::owner_all);
+    return folder.string();
+}
+
+// A stand-in for gnuplot that keeps the script it is given in `script` and
+// draws a picture of one line.
+inline std::string recording_gnuplot(const std::filesystem::path& folder,
+                                     const std::filesystem::path& script) {
+    return fake_gnuplot(folder, "cat >'" + script.string() + "'\necho '<svg/>'\n");
 }
 
 struct plot_folder : report_folder {

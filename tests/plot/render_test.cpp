@@ -7,6 +7,7 @@
 
 #include "plot/gnuplot_pipe.hpp"
 #include "plot/plot_fixture.hpp"
+#include "plot/touchstone_files.hpp"
 #include "plot/xml_check.hpp"
 #include "tools/small_reports.hpp"
 
@@ -104,6 +105,38 @@ TEST_F(Pictures, WithoutOutputNameThePictureTakesTheReportsName) {
     const tool_result r = tool({at("filter.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(check_xml(read_file(at("filter.svg"))).well_formed);
+}
+
+TEST_F(Pictures, TouchstoneFilesOnAReportAndAlone) {
+    store(answers({"", "", "", "", "", "", "", "", "", "", "filter.txt"}), "filter.txt");
+    write_file(at("line.s2p"), delay_line(20.0, 900.0, 1100.0, 201));
+    const tool_result over =
+        tool({at("filter.txt"), "--overlay", at("line.s2p"), "-o", at("over.svg"), "--normalized"});
+    ASSERT_EQ(over.status, 0) << over.err;
+    const xml_check svg = check_xml(read_file(at("over.svg")));
+    ASSERT_TRUE(svg.well_formed) << svg.fault;
+    for (const char* text : {"report 1", "line.s2p",
+                             "Passband Detail: loss -0.57 dB at best, "
+                             "-1.04 dB at worst, from Flow to Fhigh",
+                             "Flow", "Fhigh", "F/Fo"})
+        EXPECT_TRUE(has_text(svg, text)) << text;
+
+    const tool_result alone = tool({at("line.s2p")});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const xml_check own = check_xml(read_file(at("line.svg")));
+    ASSERT_TRUE(own.well_formed) << own.fault;
+    for (const char* text : {"S-parameters of line.s2p", "Loss", "VSWR", "Time Delay", "Phase"})
+        EXPECT_TRUE(has_text(own, text)) << text;
+
+    // A one-port alone: its key entry stands on a panel with nothing to draw.
+    write_file(at("match.s1p"), "# GHZ S DB R 75\n1 -10 20\n2 -3 40\n3 0 0\n");
+    const tool_result one_port = tool({at("match.s1p")});
+    ASSERT_EQ(one_port.status, 0) << one_port.err;
+    const xml_check match = check_xml(read_file(at("match.svg")));
+    ASSERT_TRUE(match.well_formed) << match.fault;
+    EXPECT_TRUE(has_text(match, "match.s1p"));
+    EXPECT_TRUE(
+        has_text(match, "match.s1p: S-parameters given at 75 ohm are renormalized to 50 ohm"));
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ TEST_F(PlotTool, CsvOfTheChosenReportTheLastByDefault) {
     write_file(at("two.txt"), small_bandpass + small_both);
     const tool_result last = tool({"--csv", at("two.txt")});
     EXPECT_EQ(last.status, 0) << last.err;
-    EXPECT_EQ(last.out, csv_of(small_both));
+    EXPECT_EQ(table_of(last.out), csv_of(small_both));
     const tool_result first = tool({"--report", "1", at("two.txt"), "--csv"});
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, csv_of(small_bandpass));
+    EXPECT_EQ(table_of(first.out), csv_of(small_bandpass));
     EXPECT_EQ(tool({"--csv", at("two.txt"), "--report", "2"}).out, last.out);
 }
 
@@ -114,14 +114,6 @@ TEST_F(PlotTool, FaultsOfTheCommandLine) {
     }
     EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
     EXPECT_FALSE(std::filesystem::exists(at("small.svg")));
-}
-
-// A stand-in for gnuplot: a shell script under that name in its own folder.
-std::string fake_gnuplot(const std::filesystem::path& folder, const std::string& body) {
-    std::filesystem::create_directories(folder);
-    write_file(folder / "gnuplot", "#!/bin/sh\n" + body);
-    std::filesystem::permissions(folder / "gnuplot", std::filesystem::perms::owner_all);
-    return folder.string();
 }
 
 TEST_F(PlotTool, GnuplotMissingOrFailing) {
@@ -204,7 +196,7 @@ TEST_F(PlotTool, AFileWhoseLastReportIsCut) {
     write_file(at("cut.txt"), small_bandpass + small_bandpass + cut);
     const tool_result first = tool({"--csv", at("cut.txt"), "--report", "2"});
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, csv_of(small_bandpass));
+    EXPECT_EQ(table_of(first.out), csv_of(small_bandpass));
     const std::string incomplete = at("cut.txt") +
                                    ": report 3 (line 53) is incomplete: the file ends inside it; "
                                    "reports 1 and 2 are complete";
@@ -215,8 +207,9 @@ TEST_F(PlotTool, AFileWhoseLastReportIsCut) {
     // All reports compared: the complete ones.
     const tool_result all = tool({"--csv", at("cut.txt"), "--compare"});
     EXPECT_EQ(all.status, 0) << all.err;
-    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 2 * 4);
-    EXPECT_TRUE(all.out.ends_with("\n2,,0.0118,-0.50,Inf,-100.00,2.500,\n")) << all.out;
+    const std::string table = table_of(all.out);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 1 + 2 * 4);
+    EXPECT_TRUE(all.out.ends_with("\n2,,0.0118,-0.50,Inf,-100.00,2.500,,0\n")) << all.out;
     EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
 }
 
@@ -253,7 +246,7 @@ TEST_F(PlotTool, TheExecutable) {
     write_file(at("small.txt"), small_bandpass + small_both);
     const tool_result csv = run_executable(dir, "--csv small.txt --report 1");
     EXPECT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.out, csv_of(small_bandpass));
+    EXPECT_EQ(table_of(csv.out), csv_of(small_bandpass));
 
     const tool_result no_gnuplot = run_executable(dir, "small.txt", "PATH=/nonexistent");
     expect_one_line_failure(no_gnuplot, "gnuplot is not installed");

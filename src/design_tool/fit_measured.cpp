@@ -1,0 +1,134 @@
+// The measured file read as a stream and fitted; the fitted model written
+// at its frequencies.
+#include <algorithm>
+#include <cstdio>
+
+#include "design_tool/fit_sheet.hpp"
+#include "tools/touchstone_file.hpp"
+
+namespace brantover::design {
+
+namespace {
+
+std::string db(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f dB", v);
+    return buffer;
+}
+
+std::string mhz(double hz) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.6g MHz", hz * 1e-6);
+    return buffer;
+}
+
+// What a fit that did not converge reached, and why nothing else is said.
+std::string not_converged(const fit::fit_result& r, const fit::fit_options& o) {
+    return "the fit did not converge: the model came to rms |dS21| " + db(r.rms_s21_db) +
+           " and |dS11| " + db(r.rms_s11_db) + " over " + mhz(r.band_low_hz) + " to " +
+           mhz(r.band_high_hz) + ", where a fit must come below " + db(o.acceptable_rms_db) +
+           "; no fitted values are given (is this the measurement of this filter?)";
+}
+
+}  // namespace
+
+bool fit_measured(const design_sheet& sheet, const std::string& measured,
+                  const fit::fit_options& options, fit_sheet& fitted, std::string& error) {
+    fitted = fit_sheet{};
+    fitted.file = measured;
+    fitted.options = options;
+    const fit::fit_band band = fit::band_for(sheet.filter, options);
+
+    // First pass: the whole file checked, the band's points counted.
+    long in_band = 0;
+    bool ends_in_band = false;
+    const auto count = [&](const tools::s_parameters& p) {
+        ends_in_band = band.holds(p.frequency);
+        if (ends_in_band) ++in_band;
+    };
+    if (!tools::read_touchstone_file(measured, count, fitted.summary, error)) return false;
+    const std::string& name = measured;
+    if (fitted.summary.layout.ports != 2) {
+        error = name +
+                ": a one-port file; the fit needs the two-port measurement of the filter "
+                "(S11, S21, S12 and S22)";
+        return false;
+    }
+
+    // Second pass: every step-th point of the band, and the file's first and
+    // last points, which tell whether the file covers the band. The step is
+    // the smallest that leaves the fit at most its points, a last point of
+    // the band off the steps included, so that the fit thins no further.
+    const long most = long(fit::most_band_points);
+    const auto kept_with = [&](long step) {
+        return (in_band + step - 1) / step + (ends_in_band && (in_band - 1) % step != 0 ? 1 : 0);
+    };
+    long step = std::max(1L, (in_band + most - 1) / most);
+    if (kept_with(step) > most) ++step;
+    const long last = fitted.summary.points - 1;
+    fit::measurement m;
+    long index = 0, band_index = 0;
+    bool grew = false;
+    const auto keep = [&](const tools::s_parameters& p) {
+        const bool inside = band.holds(p.frequency);
+        const bool kept = index == 0 || index == last || (inside && band_index % step == 0);
+        ++index;
+        if (inside) ++band_index;
+        if (!kept) return;
+        if (m.freq.size() > fit::most_band_points + 1) {
+            grew = true;  // the file is not the one counted
+            return;
+        }
+        m.freq.push_back(p.frequency);
+        m.s11.push_back(p.s11);
+        m.s21.push_back(p.s21);
+        m.s12.push_back(p.s12);
+        m.s22.push_back(p.s22);
+    };
+    tools::touchstone_summary again;
+    if (!tools::read_touchstone_file(measured, keep, again, error)) return false;
+    if (grew || again.points != fitted.summary.points) {
+        error = name + ": the file changed while it was read";
+        return false;
+    }
+
+    try {
+        fitted.result = fit::fit_measurement(sheet.filter, sheet.g, m, options);
+    } catch (const fit::fit_error& e) {
+        error = name + ": " + e.what();
+        return false;
+    }
+    if (!fitted.result.converged) {
+        error = name + ": " + not_converged(fitted.result, options);
+        return false;
+    }
+    return true;
+}
+
+bool write_fitted_touchstone(const design_sheet& sheet, const fit_sheet& fitted,
+                             tools::output_file& file, std::string& error) {
+    file.write(fitted_touchstone_head(sheet, fitted));
+    std::string lines;
+    const auto point = [&](const tools::s_parameters& p) {
+        // A file that can no longer be written (a full disk) is not computed on.
+        if (file.failed()) return;
+        append_touchstone_values(
+            lines, p.frequency,
+            fit::measured_response(fitted.result.chain, fitted.result.lines, p.frequency),
+            std::chars_format::fixed);
+        if (lines.size() >= (1 << 16)) {
+            file.write(lines);
+            lines.clear();
+        }
+    };
+    tools::touchstone_summary again;
+    if (!tools::read_touchstone_file(fitted.file, point, again, error)) return false;
+    if (again.points != fitted.summary.points) {
+        error = fitted.file + ": the file changed while it was read";
+        return false;
+    }
+    file.write(lines);
+    return true;
+}
+
+}  // namespace brantover::design

@@ -1,0 +1,59 @@
+// The design fitted to a measurement of the built filter, as
+// brantover-design gives it: beside the design's targets in the text, as
+// CSV rows, and as the fitted model's Touchstone file.
+#pragma once
+
+#include <charconv>
+#include <string>
+
+#include "design_tool/design_sheet.hpp"
+#include "fit/fit.hpp"
+#include "tools/touchstone_reader.hpp"
+#include "tools/whole_output.hpp"
+
+namespace brantover::design {
+
+struct fit_sheet {
+    std::string file;                   // the measured file as given; shown inert
+    tools::touchstone_summary summary;  // its layout, points and notes
+    fit::fit_options options;
+    fit::fit_result result;  // converged: no other is kept
+};
+
+// Reads the measured two-port file and fits the design's coupled-resonator
+// model to it. The file is read twice, as a stream: a first pass checks
+// every line and counts the points in the band, the second keeps the band's
+// points, thinned evenly to what the fit uses, so that memory does not grow
+// with the file. False with one line in `error` for a file that cannot be
+// read or is not a two-port, for a measurement the fit cannot take, and for
+// a fit that did not converge (with the residual it reached).
+bool fit_measured(const design_sheet& sheet, const std::string& measured,
+                  const fit::fit_options& options, fit_sheet& fitted, std::string& error);
+
+// Writes to `file` the fitted model seen through the fitted port lines at
+// every frequency of the measured file, read a third time and written as
+// it is read. False with one line in `error` when the file cannot be read
+// again as it was.
+bool write_fitted_touchstone(const design_sheet& sheet, const fit_sheet& fitted,
+                             tools::output_file& file, std::string& error);
+
+// The fit as readable text: each fitted value beside its target, the
+// residual, and one line per element to turn.
+std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted);
+
+// The fit as CSV rows quantity,i,j,value,unit, without a header row: they
+// follow the design's rows.
+std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted);
+
+// The comment lines and the option line of the fitted model's Touchstone
+// file: frequencies in Hz, as measured.
+std::string fitted_touchstone_head(const design_sheet& sheet, const fit_sheet& fitted);
+
+// Appends the data line of one frequency, written in the file's unit in the
+// shortest form that reads back as the same number (in `format`: fixed
+// writes 900000000 Hz, not 9e+08), then S11, S21, S12 and S22 as dB and
+// degrees.
+void append_touchstone_values(std::string& s, double freq, const s_params& p,
+                              std::chars_format format = std::chars_format::general);
+
+}  // namespace brantover::design

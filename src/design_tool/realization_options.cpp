@@ -1,0 +1,140 @@
+// --realize and its options.
+#include "design_tool/realization_options.hpp"
+
+#include <cstdio>
+
+#include "design_tool/option_readers.hpp"
+
+namespace brantover::design {
+
+namespace {
+
+using realize::metal;
+using realize::realization_kind;
+using shape = crosssection::rod_shape;
+
+const std::vector<std::pair<std::string, realization_kind>> kind_words = {
+    {realize::kind_name(realization_kind::combline), realization_kind::combline},
+    {realize::kind_name(realization_kind::interdigital), realization_kind::interdigital}};
+const std::vector<std::pair<std::string, shape>> rod_words = {{"round", shape::round},
+                                                              {"bar", shape::bar}};
+const std::vector<std::pair<std::string, metal>> metal_words = {
+    {realize::metal_name(metal::copper), metal::copper},
+    {realize::metal_name(metal::silver), metal::silver},
+    {realize::metal_name(metal::aluminium), metal::aluminium},
+    {realize::metal_name(metal::brass), metal::brass}};
+
+std::string number(double v, int digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+    return buffer;
+}
+
+}  // namespace
+
+void add_realization_options(CLI::App& app, realization_command& c) {
+    c.realize = add_word_option(app, "--realize", c.kind, kind_words,
+                                "Realize the bandpass filter as combline or interdigital rods in "
+                                "a housing: dimensions, loading capacitances, taps, unloaded Q");
+    c.rods_option = add_word_option(app, "--rods", c.rods, rod_words,
+                                    "Round rods (default) or rectangular bars");
+    c.bar_thickness_option =
+        add_real_option(app, "--bar-thickness", c.bar_thickness,
+                        "Thickness of the bars across the covers (default a fifth of the "
+                        "housing height), mm",
+                        "MM");
+    c.housing_height_option = add_real_option(
+        app, "--housing-height", c.housing_height,
+        "Inner height of the housing, the covers' spacing (default a twelfth of a wavelength at "
+        "Fo), mm",
+        "MM");
+    c.theta0_option = add_real_option(
+        app, "--theta0", c.theta0,
+        "Electrical length of the combline resonators at Fo, 20 to 75 degrees (default 45)", "DEG");
+    c.line_impedance_option = add_real_option(
+        app, "--line-impedance", c.line_impedance,
+        "Impedance of each rod alone in the housing, 20 to 150 ohm (default 70)", "OHM");
+    c.metal_option = add_word_option(app, "--metal", c.metal, metal_words,
+                                     "Metal of rods and housing (default copper)");
+    c.conductivity_option =
+        add_real_option(app, "--conductivity", c.conductivity,
+                        "Conductivity of rods and housing instead of --metal, S/m", "S_PER_M");
+    c.shaping = {c.rods_option,        c.bar_thickness_option,  c.housing_height_option,
+                 c.theta0_option,      c.line_impedance_option, c.metal_option,
+                 c.conductivity_option};
+}
+
+bool read_realization_options(const realization_command& c,
+                              std::optional<realization_request>& request, std::string& error) {
+    request.reset();
+    if (c.realize->count() == 0) {
+        for (const CLI::Option* o : c.shaping)
+            if (o->count() > 0) {
+                error = o->get_name() + " is for --realize";
+                return false;
+            }
+        return true;
+    }
+    realization_request r;
+    realize::realize_options& o = r.options;
+    o.kind = meaning(kind_words, c.kind);
+    r.rods = c.rods_option->count() > 0;
+    if (r.rods) o.rods = meaning(rod_words, c.rods);
+    if (c.bar_thickness_option->count() > 0) {
+        if (o.rods != shape::bar) {
+            error = "--bar-thickness is for --rods bar";
+            return false;
+        }
+        o.bar_thickness = c.bar_thickness;
+    }
+    if (c.housing_height_option->count() > 0) o.housing_height = c.housing_height;
+    r.theta0 = c.theta0_option->count() > 0;
+    if (r.theta0) {
+        if (o.kind != realization_kind::combline) {
+            error =
+                "--theta0 is for --realize combline: interdigital resonators are a quarter "
+                "wavelength";
+            return false;
+        }
+        o.theta0 = c.theta0;
+    }
+    r.line_impedance = c.line_impedance_option->count() > 0;
+    if (r.line_impedance) o.line_impedance = c.line_impedance;
+    r.metal = c.metal_option->count() > 0;
+    if (r.metal) o.material = meaning(metal_words, c.metal);
+    if (c.conductivity_option->count() > 0) {
+        if (r.metal) {
+            error = "give --metal or --conductivity, not both";
+            return false;
+        }
+        o.conductivity = c.conductivity;
+    }
+    if (!realize::check_options(o, error)) return false;
+    request = r;
+    return true;
+}
+
+std::string realization_options_text(const realized_filter& f) {
+    const realization_request& a = f.asked;
+    const realize::resolved_options& used = f.r.options;
+    const auto mark = [](bool given) { return std::string(given ? "" : " (default)"); };
+    std::string s = "--rods ";
+    s += used.rods == shape::round ? "round" : "bar";
+    s += mark(a.rods);
+    if (used.rods == shape::bar)
+        s += ", --bar-thickness " + number(used.bar_thickness, 6) + " mm" +
+             (a.options.bar_thickness ? "" : " (default: a fifth of the housing height)");
+    s += ", --housing-height " + number(used.housing_height, 6) + " mm" +
+         (a.options.housing_height ? "" : " (default: a twelfth of a wavelength at Fo)");
+    if (used.kind == realization_kind::combline)
+        s += ", --theta0 " + number(used.theta0, 6) + " degrees" + mark(a.theta0);
+    s += ", --line-impedance " + number(used.line_impedance, 6) + " ohm" + mark(a.line_impedance);
+    if (a.options.conductivity)
+        s += ", --conductivity " + number(used.conductivity, 6) + " S/m";
+    else
+        s += std::string(", --metal ") + realize::metal_name(a.options.material) + " (" +
+             (a.metal ? "" : "default; ") + number(used.conductivity, 4) + " S/m)";
+    return s;
+}
+
+}  // namespace brantover::design

@@ -1,0 +1,41 @@
+// The command line of a realization: --realize and the options that shape
+// the structure, each read as the rest of brantover-design's options are.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "design_tool/design_sheet.hpp"
+
+namespace brantover::design {
+
+// The options as read, before they are checked.
+struct realization_command {
+    std::string kind, rods, metal;  // words
+    double bar_thickness = 0.0, housing_height = 0.0, theta0 = 0.0, line_impedance = 0.0,
+           conductivity = 0.0;
+    CLI::Option* realize = nullptr;
+    std::vector<CLI::Option*> shaping;  // every option that is for --realize only
+    CLI::Option *rods_option = nullptr, *bar_thickness_option = nullptr,
+                *housing_height_option = nullptr, *theta0_option = nullptr,
+                *line_impedance_option = nullptr, *metal_option = nullptr,
+                *conductivity_option = nullptr;
+};
+
+// Adds the options to `app`, reading into `c`.
+void add_realization_options(CLI::App& app, realization_command& c);
+
+// After parsing: the request, or nothing without --realize; false with one
+// line when an option does not fit ("--theta0 is for --realize combline:
+// ...", "--line-impedance must be from 20 to 150 ohm, not 10").
+bool read_realization_options(const realization_command& c,
+                              std::optional<realization_request>& request, std::string& error);
+
+// "--rods round (default), --housing-height 25 mm (default: a twelfth of a
+// wavelength at Fo), ...": every option as the realization took it.
+std::string realization_options_text(const realized_filter& f);
+
+}  // namespace brantover::design

@@ -1,0 +1,189 @@
+// The realization as readable text: the options it took, the housing, a
+// sketch-like table of the rods, the taps, the cross-section's capacitance
+// matrix, the unloaded Q and the structure's response beside the ideal
+// circuit's.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "design_tool/design_sheet.hpp"
+#include "design_tool/realization_options.hpp"
+#include "shared/filter_kinds.hpp"
+
+namespace brantover::design {
+
+namespace {
+
+void line(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void line(std::string& s, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    s += buffer;
+    s += '\n';
+}
+
+// `text` broken into lines of at most 78 characters after `indent`.
+void wrapped(std::string& s, const std::string& text, const std::string& indent) {
+    std::string current = indent;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find(' ', from);
+        if (to == std::string::npos) to = text.size();
+        const std::string word = text.substr(from, to - from);
+        if (current.size() > indent.size() && current.size() + 1 + word.size() > 78) {
+            s += current + '\n';
+            current = indent;
+        }
+        if (current.size() > indent.size()) current += ' ';
+        current += word;
+        from = to + 1;
+    }
+    if (current.size() > indent.size()) s += current + '\n';
+}
+
+const char* metal_of(const realized_filter& f) {
+    return f.asked.options.conductivity ? "metal" : realize::metal_name(f.asked.options.material);
+}
+
+void head(std::string& s, const realized_filter& f) {
+    const realize::realization& r = f.r;
+    const bool combline = r.options.kind == realize::realization_kind::combline;
+    const bool bars = r.options.rods == crosssection::rod_shape::bar;
+    line(s, "%s realization: %s %s in a closed housing (lengths in mm)",
+         combline ? "Combline" : "Interdigital", metal_of(f), bars ? "bars" : "round rods");
+    wrapped(s, realization_options_text(f), "  ");
+    line(s, "  Housing: inner width W %.3f, height b %.3f, length L %.3f", r.housing_width,
+         r.housing_height, r.housing_length);
+    char thickness[64] = "";
+    if (bars) std::snprintf(thickness, sizeof thickness, ", %.3f thick", r.bar_thickness);
+    if (combline) {
+        line(s, "  %s: l %.3f long%s (theta0 %g degrees at Fo), all shorted to the wall z = 0;",
+             bars ? "Bars" : "Rods", r.rod_length, thickness, r.options.theta0);
+        line(s, "  each loading capacitance joins a rod's open end to the wall z = L");
+    } else {
+        line(s, "  %s: l %.3f long%s, shorted to z = 0 (odd rods) and z = L (even rods);",
+             bars ? "Bars" : "Rods", r.rod_length, thickness);
+        line(s, "  a loading capacitance, where a rod has one, joins its open end to the wall");
+        line(s, "  it faces");
+    }
+    s += '\n';
+}
+
+// The row of rods across the housing, from the wall x = 0.
+void rods(std::string& s, const realized_filter& f) {
+    const realize::realization& r = f.r;
+    const bool bars = r.options.rods == crosssection::rod_shape::bar;
+    line(s, "  %4s %9s %9s %12s %11s %13s", "Rod", bars ? "Width" : "Diameter", "Centre x",
+         "Gap to next", "Shorted at", "Loading (pF)");
+    for (int i = 0; i < r.n; ++i) {
+        const auto at = std::size_t(i);
+        char gap[32] = "-";
+        if (i + 1 < r.n)
+            std::snprintf(
+                gap, sizeof gap, "%.3f",
+                r.rod_x[at + 1] - r.rod_x[at] - (r.rod_size[at] + r.rod_size[at + 1]) / 2.0);
+        char loading[32] = "-";
+        if (r.loading_capacitance[at] > 0.0)
+            std::snprintf(loading, sizeof loading, "%.4f", r.loading_capacitance[at]);
+        line(s, "  %4d %9.3f %9.3f %12s %11s %13s", i + 1, r.rod_size[at], r.rod_x[at], gap,
+             r.rod_short_end[at] == 0 ? "z = 0" : "z = L", loading);
+    }
+    if (r.n == 1)
+        line(s, "  Taps (ideal 50 ohm ports to the housing): both on rod 1, h = %.3f from its",
+             r.tap_height[0]);
+    else
+        line(s, "  Taps (ideal 50 ohm ports to the housing): rod 1 at h = %.3f and rod %d at",
+             r.tap_height[0], r.n);
+    if (r.n == 1)
+        line(s, "  shorted end");
+    else
+        line(s, "  h = %.3f, each from the rod's shorted end", r.tap_height[1]);
+    s += '\n';
+}
+
+void capacitance(std::string& s, const realize::realization& r) {
+    line(s, "  Capacitance per unit length / eps0 (Maxwell matrix of the cross-section)");
+    constexpr int per_block = 6;
+    for (int from = 0; from < r.n; from += per_block) {
+        const int to = std::min(r.n, from + per_block);
+        std::string heads = "     ";
+        for (int j = from; j < to; ++j) {
+            char h[24];
+            std::snprintf(h, sizeof h, " %11d", j + 1);
+            heads += h;
+        }
+        s += heads + '\n';
+        for (int i = 0; i < r.n; ++i) {
+            std::string row;
+            char h[24];
+            std::snprintf(h, sizeof h, "  %3d", i + 1);
+            row += h;
+            for (int j = from; j < to; ++j) {
+                std::snprintf(h, sizeof h, " %11.5g",
+                              r.capacitance[std::size_t(i)][std::size_t(j)]);
+                row += h;
+            }
+            s += row + '\n';
+        }
+    }
+    s += '\n';
+}
+
+void response(std::string& s, const design_sheet& sheet, const realized_filter& f) {
+    const realize::realization& r = f.r;
+    const filter_spec& fs = sheet.filter;
+    std::string used = std::isinf(fs.qu) ? "lossless resonators" : "";
+    if (used.empty()) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "unloaded Q %.0f", fs.qu);
+        used = buffer;
+    }
+    line(s, "  Unloaded Q estimate %.0f (%s: rods, housing walls and the shorting wall);",
+         r.qu_estimate, metal_of(f));
+    line(s, "  the analysis took %s", used.c_str());
+    line(s, "  The realized structure against the ideal circuit:");
+    line(s, "    %-26s %12s %13s %16s", "", "Centre (MHz)", "3 dB BW (MHz)", "Return loss (dB)");
+    const auto figures = [&](const char* name, const realize::response_figures& x) {
+        line(s, "    %-26s %12.3f %13.3f %16.2f", name, x.f0, x.bw_3db, x.return_loss);
+    };
+    figures("Ideal circuit, lossless", r.ideal);
+    figures("Structure, lossless", r.lossless);
+    char lossy[64];
+    std::snprintf(lossy, sizeof lossy, "Structure with %s loss", metal_of(f));
+    figures(lossy, r.realized);
+    const double lo = realize::band_edge(fs.f0, fs.bw, -1.0),
+                 hi = realize::band_edge(fs.f0, fs.bw, 1.0);
+    line(s, "  Centre: the geometric mean of the 3 dB edges; return loss: the worst in the");
+    line(s, "  %s band, %.3f to %.3f MHz", kind_of(fs.resp).equal_ripple ? "ripple" : "3 dB", lo,
+         hi);
+    // Where the corrections could not bring the structure within what a
+    // first pass aims at, the engineer is told so, and what comes closer.
+    const realize::against_bounds a = realize::measure_against(r.lossless, r.ideal, fs.f0, fs.bw);
+    if (a.worst() > 1.0) {
+        const bool combline = r.options.kind == realize::realization_kind::combline;
+        line(s, "  Beyond the first-pass bounds (lossless: centre within %g %% of BW of Fo,",
+             100.0 * realize::first_pass.centre);
+        line(s, "  3 dB bandwidth within %g %% and return loss within %g dB of the ideal",
+             100.0 * realize::first_pass.bandwidth, realize::first_pass.return_loss_db);
+        line(s, "  circuit's): the couplings change across so wide a band more than the");
+        line(s, "  dimensions make up for; %s come closer.",
+             combline ? "a lower --theta0 or more resonators" : "more resonators");
+    }
+    s += '\n';
+}
+
+}  // namespace
+
+void realization_text(std::string& s, const design_sheet& sheet) {
+    if (!sheet.realized) return;
+    const realized_filter& f = *sheet.realized;
+    head(s, f);
+    rods(s, f);
+    capacitance(s, f.r);
+    response(s, sheet, f);
+}
+
+}  // namespace brantover::design

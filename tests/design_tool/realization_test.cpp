@@ -1,0 +1,260 @@
+// brantover-design --realize: the same geometry from a stored report and
+// from the filter named, the shipped example's rows and text, the refusals,
+// and the realized structure's Touchstone file read back.
+#include <cmath>
+#include <map>
+
+#include "design_tool/design_fixture.hpp"
+#include "tools/touchstone_file.hpp"
+
+namespace brantover::design::testing {
+namespace {
+
+using Realization = design_tool;
+
+// The shipped example's filter named on the command line, as its report
+// holds it (unloaded Q 1000).
+const std::vector<std::string> example_named = {"--response", "chebyshev", "--n",  "5",
+                                                "--f0",       "1000",      "--bw", "50",
+                                                "--ripple",   "0.05",      "--qu", "1000"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct csv_row {
+    std::string quantity, i, j;
+    double value = 0.0;
+    std::string unit;
+};
+
+// The rows of a CSV text after its header; the realization's are those
+// from housing_width on.
+std::vector<csv_row> realization_rows(const std::string& csv) {
+    std::vector<csv_row> rows;
+    bool realization = false;
+    for (const std::string& line : lines_of(csv)) {
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos;
+             from = comma + 1)
+            f.push_back(line.substr(from, comma - from));
+        f.push_back(line.substr(from));
+        brantover::testing::require(f.size() == 5, "not 5 fields: " + line);
+        realization = realization || f[0] == "housing_width";
+        if (realization) rows.push_back({f[0], f[1], f[2], std::stod(f[3]), f[4]});
+    }
+    return rows;
+}
+
+// A stored report and the same filter named give the same realization,
+// for round rods and for bars with the options given.
+TEST_F(Realization, StoredReportAndNamedFilterGiveTheSameGeometry) {
+    const std::string report = example();
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--realize", "combline"},
+          std::vector<std::string>{"--realize", "interdigital", "--rods", "bar", "--bar-thickness",
+                                   "4", "--housing-height", "20", "--line-impedance", "60",
+                                   "--metal", "brass"}}) {
+        SCOPED_TRACE(options[1]);
+        const tool_result from_report = run(with(with({report}, options), {"--csv"}));
+        const tool_result from_names = run(with(with(example_named, options), {"--csv"}));
+        ASSERT_EQ(from_report.status, 0) << from_report.err;
+        ASSERT_EQ(from_names.status, 0) << from_names.err;
+        const std::vector<csv_row> a = realization_rows(from_report.out);
+        const std::vector<csv_row> b = realization_rows(from_names.out);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].quantity + a[k].i + a[k].j, b[k].quantity + b[k].i + b[k].j);
+            EXPECT_EQ(a[k].value, b[k].value) << a[k].quantity << " " << a[k].i;
+        }
+    }
+}
+
+// The shipped example as a combline with every default: exactly the rows
+// a realization has, and values checked against what the conventions fix
+// independently of the fit.
+TEST_F(Realization, ExampleComblineRowsAndText) {
+    const std::string report = example();
+    const tool_result csv = run({report, "--realize", "combline", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<csv_row> rows = realization_rows(csv.out);
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<double>> by_name;
+    for (const csv_row& r : rows) {
+        if (names.empty() || names.back() != r.quantity) names.push_back(r.quantity);
+        by_name[r.quantity].push_back(r.value);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "housing_width", "housing_height", "housing_length", "rod_x",
+                         "rod_diameter", "rod_length", "rod_short_end", "loading_capacitance",
+                         "tap_height", "theta0", "conductivity", "capacitance", "qu_estimate",
+                         "realized_f0", "realized_bw_3db", "realized_return_loss"}));
+    for (const char* per_rod : {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance"})
+        EXPECT_EQ(by_name[per_rod].size(), 5u) << per_rod;
+    ASSERT_EQ(by_name["capacitance"].size(), 25u);
+    ASSERT_EQ(by_name["tap_height"].size(), 2u);
+
+    // A twelfth of a wavelength at 1000 MHz (299.79 mm) to three digits;
+    // rods an eighth of a wavelength (theta0 45 degrees); the open ends b/4
+    // from the end wall; copper.
+    const double b = by_name["housing_height"][0], l = by_name["rod_length"][0];
+    EXPECT_EQ(b, 25.0);
+    EXPECT_NEAR(l, 299.792458 / 8.0, 1e-9);
+    EXPECT_DOUBLE_EQ(by_name["housing_length"][0], l + b / 4.0);
+    EXPECT_EQ(by_name["theta0"][0], 45.0);
+    EXPECT_EQ(by_name["conductivity"][0], 5.813e7);
+    for (const double end : by_name["rod_short_end"]) EXPECT_EQ(end, 0.0);
+    // Each rod alone is a 70 ohm line: C/eps0 = eta0 / 70.
+    const std::vector<double>& c = by_name["capacitance"];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(c[std::size_t(6 * i)], 376.730313 / 70.0, 1e-5) << i;
+        for (int j = 0; j < 5; ++j)
+            if (i != j) {
+                EXPECT_LT(c[std::size_t(5 * i + j)], 0.0);
+                EXPECT_EQ(c[std::size_t(5 * i + j)], c[std::size_t(5 * j + i)]);
+            }
+    }
+    // The mirror-symmetric filter: rods about the middle, equal taps
+    // inside the rods.
+    const double w = by_name["housing_width"][0];
+    const std::vector<double>& x = by_name["rod_x"];
+    EXPECT_EQ(x[0], b / 2.0);
+    EXPECT_NEAR(x[0] + x[4], w, 1e-9);
+    EXPECT_NEAR(x[1] + x[3], w, 1e-9);
+    EXPECT_EQ(by_name["tap_height"][0], by_name["tap_height"][1]);
+    EXPECT_LT(by_name["tap_height"][0], l);
+    // The structure with its copper loss centred on Fo, its return loss
+    // near the ideal 0.05 dB ripple's 19.4 dB.
+    EXPECT_NEAR(by_name["realized_f0"][0], 1000.0, 1.0);
+    EXPECT_GT(by_name["realized_return_loss"][0], 17.4);
+    EXPECT_GT(by_name["qu_estimate"][0], 3000.0);
+
+    const tool_result text = run({report, "--realize", "combline"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* part :
+         {"Combline realization: copper round rods in a closed housing (lengths in mm)",
+          "--rods round (default), --housing-height 25 mm (default: a twelfth of a",
+          "--metal copper (default; 5.813e+07 S/m)", "Housing: inner width W ",
+          "Rod  Diameter  Centre x  Gap to next  Shorted at  Loading (pF)",
+          "Taps (ideal 50 ohm ports to the housing): rod 1 at h = ",
+          "Capacitance per unit length / eps0", "the analysis took unloaded Q 1000",
+          "Structure with copper loss", "ripple band, 975.312 to 1025.312 MHz"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+    EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
+}
+
+// Three combline resonators at 15 % with theta0 60 degrees are beyond what
+// the corrections reach (the couplings fall as cot(theta) across the band),
+// and the text says so and what comes closer.
+TEST_F(Realization, TheTextSaysWhereTheFirstPassBoundsAreNotMet) {
+    const tool_result r = run({"--response", "chebyshev", "--n", "3", "--f0", "1000", "--bw", "150",
+                               "--ripple", "0.05", "--realize", "combline", "--theta0", "60"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Beyond the first-pass bounds (lossless: centre within 2 % of BW of Fo,"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("a lower --theta0 or more resonators come closer."), std::string::npos);
+}
+
+// Every refusal is one line naming what does not fit and the option to
+// change; nothing is written.
+TEST_F(Realization, RefusalsNameTheOption) {
+    const std::string report = example();
+    store(answers(filter_of("3", "", "")), "r.txt");
+    std::filesystem::rename(at("r.txt"), at("both.txt"));
+    store(answers(filter_of("2", "", "")), "r.txt");
+    std::filesystem::rename(at("r.txt"), at("stop.txt"));
+    const std::vector<std::string> comb =
+        with(example_named, {"--touchstone", at("x.s2p"), "--realize", "combline"});
+    struct case_ {
+        std::vector<std::string> args;
+        const char* says;
+    } const cases[] = {
+        {with(example_named, {"--rods", "bar"}), "--rods is for --realize"},
+        {with(example_named, {"--conductivity", "5e7"}), "--conductivity is for --realize"},
+        {with(comb, {"--bar-thickness", "3"}), "--bar-thickness is for --rods bar"},
+        {with(example_named, {"--realize", "interdigital", "--theta0", "30"}),
+         "--theta0 is for --realize combline: interdigital resonators are a quarter wavelength"},
+        {with(comb, {"--metal", "silver", "--conductivity", "5e7"}),
+         "give --metal or --conductivity, not both"},
+        {with(comb, {"--theta0", "75.5"}), "--theta0 must be from 20 to 75 degrees, not 75.5"},
+        {with(comb, {"--theta0", "0x10"}), "--theta0 needs a decimal number, not '0x10'"},
+        {with(comb, {"--line-impedance", "19"}),
+         "--line-impedance must be from 20 to 150 ohm, not 19"},
+        {with(comb, {"--housing-height", "0"}),
+         "--housing-height must be a positive length in mm, not 0"},
+        {with(comb, {"--conductivity", "-4"}),
+         "--conductivity must be a positive number of S/m, not -4"},
+        {with(comb, {"--metal", "gold"}), "gold not in {copper,silver,aluminium,brass}"},
+        {with(comb, {"--realize", "hairpin"}), "hairpin not in {combline,interdigital}"},
+        {with(example_named, {"--realize", "combline", "--design", "both"}),
+         "--realize is for a bandpass filter, not --design both"},
+        {with(comb, {"--fit", "measured.s2p"}),
+         "a Touchstone file holds one model: the fitted one (--fit) or the realized structure "
+         "(--realize), not both"},
+        {{at("both.txt"), "--realize", "combline"},
+         "both designs: choose --design bandpass for --realize"},
+        {{at("stop.txt"), "--realize", "combline"},
+         "a bandstop report; --realize is for a bandpass filter"},
+        {with(comb, {"--housing-height", "75"}),
+         "no combline realization: --housing-height 75 mm is a quarter wavelength or more at Fo; "
+         "the rods need a lower housing"},
+        {with(comb, {"--rods", "bar", "--bar-thickness", "30"}),
+         "no combline realization: --bar-thickness 30 mm does not fit in the housing height of "
+         "25 mm"},
+        {with(comb, {"--rods", "bar", "--line-impedance", "150"}),
+         "no combline realization: bar 1 would have no width left; lower --line-impedance (150 "
+         "ohm) or make the bars thinner (--bar-thickness)"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.says);
+        expect_failure(run(c.args), c.says);
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("x.s2p")));
+}
+
+// The realized structure's Touchstone file, read back with the shared
+// reader: lossless (a conductivity beyond any metal's) it conserves power
+// at every point; with copper it is passive and loses at Fo.
+TEST_F(Realization, TouchstoneOfTheRealizedStructure) {
+    for (const bool lossless : {true, false}) {
+        SCOPED_TRACE(lossless ? "lossless" : "copper");
+        std::vector<std::string> args =
+            with(example_named, {"--realize", "combline", "--touchstone", at("r.s2p")});
+        if (lossless) args = with(args, {"--conductivity", "1e30"});
+        ASSERT_EQ(run(args).status, 0);
+        EXPECT_NE(read_file(at("r.s2p")).find("realized combline structure"), std::string::npos);
+        std::vector<tools::s_parameters> points;
+        tools::touchstone_summary summary;
+        std::string error;
+        ASSERT_TRUE(tools::read_touchstone_file(
+            at("r.s2p"), [&](const tools::s_parameters& p) { points.push_back(p); }, summary,
+            error))
+            << error;
+        // Fo -+ 2 BW in 801 points.
+        ASSERT_EQ(points.size(), 801u);
+        EXPECT_DOUBLE_EQ(points.front().frequency, 900e6);
+        EXPECT_DOUBLE_EQ(points[400].frequency, 1000e6);
+        for (const tools::s_parameters& p : points) {
+            const double power = std::norm(p.s11) + std::norm(p.s21);
+            if (lossless) {
+                ASSERT_NEAR(power, 1.0, 1e-7) << p.frequency;
+            } else {
+                ASSERT_LT(power, 1.0) << p.frequency;
+            }
+            ASSERT_EQ(p.s21, p.s12);
+        }
+        const double at_f0 = 10.0 * std::log10(std::norm(points[400].s21));
+        if (lossless) {
+            EXPECT_GT(at_f0, -0.06);  // within the 0.05 dB ripple
+        } else {
+            EXPECT_LT(at_f0, -0.05);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brantover::design::testing

@@ -148,7 +148,9 @@ def main():
     for i, (x, size, short, loading) in enumerate(rods):
         z0, z1 = (0.0, rod_length) if short == 0 else (L - rod_length, L)
         if rod_shape == 'round':
-            metal.AddCylinder([x, b / 2, z0], [x, b / 2, z1], size / 2, priority=10)
+            # A hair wider than drawn: the mesh nodes on its rim are inside.
+            metal.AddCylinder([x, b / 2, z0], [x, b / 2, z1], size / 2 * (1 + drawn_margin),
+                              priority=10)
         else:
             metal.AddBox([x - size / 2, b / 2 - bar_thickness / 2, z0],
                          [x + size / 2, b / 2 + bar_thickness / 2, z1], priority=10)
@@ -252,8 +254,8 @@ long step_limit(const fdtd_mesh& m, const design::filter_spec& f) {
     // The Courant limit of the smallest cell in every direction: openEMS's
     // own step is no shorter.
     const double dx = smallest(m.x), dy = smallest(m.y), dz = smallest(m.z);
-    const double step =
-        1.0 / (realize::light_speed * std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy) + 1.0 / (dz * dz)));
+    const double step = 1.0 / (realize::light_speed *
+                               std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy) + 1.0 / (dz * dz)));
     return long(std::ceil(60.0 / (f.bw * 1e6) / step));
 }
 
@@ -292,7 +294,8 @@ std::string openems_script(const realize::realization& r, const design::filter_s
       << " across\n"
          "# the open ends' gap (and none larger than the rods'), two across each tap\n"
          "# wire, one along each port; cells grow by at most "
-      << num(rules.growth) << " from cell to cell and are\n"
+      << num(rules.growth)
+      << " from cell to cell and are\n"
          "# nowhere larger than a "
       << rules.wavelength_cells << "th of the wavelength at " << num(band.high)
       << " MHz. Lines lie on every face of\n"
@@ -332,11 +335,12 @@ std::string openems_script(const realize::realization& r, const design::filter_s
     }
     s << "]\n"
       << "# Each tap: the rod (from 1), its height from the rod's shorted end and its z.\n"
-      << "taps = [(1, " << num(r.tap_height[0]) << ", " << num(m.tap_z[0]) << "), (" << r.n
-      << ", " << num(r.tap_height[1]) << ", " << num(m.tap_z[1]) << ")]\n"
+      << "taps = [(1, " << num(r.tap_height[0]) << ", " << num(m.tap_z[0]) << "), (" << r.n << ", "
+      << num(r.tap_height[1]) << ", " << num(m.tap_z[1]) << ")]\n"
       << "tap_wire_diameter = " << num(r.tap_wire_diameter) << "\n"
       << "wire_side = " << num(m.wire_side) << "  # the square drawn for it\n"
-      << "port_length = " << num(m.port_length) << "\n\n"
+      << "port_length = " << num(m.port_length) << "\n"
+      << "drawn_margin = " << num(drawn_margin) << "\n\n"
       << "mesh_x = " << list(m.x) << "\n"
       << "mesh_y = " << list(m.y) << "\n"
       << "mesh_z = " << list(m.z) << "\n"

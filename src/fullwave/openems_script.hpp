@@ -34,7 +34,6 @@ long step_limit(const fdtd_mesh& m, const design::filter_spec& f);
 // describes the filter and `source` where it came from (empty: nowhere),
 // one line each, shown inert in the script and in its Touchstone file.
 std::string openems_script(const realize::realization& r, const design::filter_spec& f,
-                           const fdtd_mesh& m, const std::string& about,
-                           const std::string& source);
+                           const fdtd_mesh& m, const std::string& about, const std::string& source);
 
 }  // namespace brantover::fullwave

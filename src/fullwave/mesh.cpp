@@ -36,18 +36,39 @@ void lay_across(const realize::realization& r, fdtd_mesh& m, double largest);
 // whose dC / d ln d is C^2 / 2 pi.
 void compensate_staircase(const realize::realization& r, fdtd_mesh& m, double largest) {
     constexpr double two_pi = 2.0 * 3.14159265358979323846;
-    for (int step = 0; step < 8; ++step) {
+    // The staircase moves in steps as nodes enter a rod: the slope is the
+    // closed form's until two trials of a rod differ, then theirs (a secant),
+    // and the best trial is kept.
+    const auto n = std::size_t(r.n);
+    std::vector<double> last_size(n, 0.0), last_error(n, 0.0);
+    std::vector<double> best = m.drawn_size;
+    double best_worst = HUGE_VAL;
+    for (int step = 0; step < 16; ++step) {
         const std::vector<double> c = staircase_capacitance(r, m);
         double worst = 0.0;
-        for (int k = 0; k < r.n; ++k) {
-            const auto at = std::size_t(k);
-            const double target = r.capacitance[at][at];
-            worst = std::max(worst, std::fabs(c[at] / target - 1.0));
-            m.drawn_size[at] *= std::exp(two_pi * (target - c[at]) / (c[at] * c[at]));
+        std::vector<double> next = m.drawn_size;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double target = r.capacitance[k][k];
+            const double error = c[k] / target - 1.0;  // relative
+            worst = std::max(worst, std::fabs(error));
+            double slope = c[k] / two_pi;  // d(C / target) / d ln d, the closed form's
+            const double moved = std::log(m.drawn_size[k] / last_size[k]);
+            if (step > 0 && std::fabs(moved) > 1e-9 && (error - last_error[k]) / moved > 0.0)
+                slope = (error - last_error[k]) / moved;
+            last_size[k] = m.drawn_size[k];
+            last_error[k] = error;
+            next[k] = m.drawn_size[k] * std::exp(std::clamp(-error / slope, -0.1, 0.1));
         }
+        if (worst < best_worst) {
+            best_worst = worst;
+            best = m.drawn_size;
+        }
+        if (worst < 2e-4) break;
+        m.drawn_size = next;
         lay_across(r, m, largest);
-        if (worst < 1e-3) break;
     }
+    m.drawn_size = best;
+    lay_across(r, m, largest);
 }
 
 // The lines across the row (x) and between the covers (y) for the rods as
@@ -128,9 +149,9 @@ std::vector<double> staircase_capacitance(const realize::realization& r, const f
 
 mesh_rules rules_of(mesh_level level) {
     switch (level) {
-        case mesh_level::coarse: return {4, 4, 20, 1.5};
-        case mesh_level::normal: return {8, 6, 30, 1.4};
-        case mesh_level::fine: return {16, 10, 40, 1.3};
+        case mesh_level::coarse: return {8, 4, 20, 1.5};
+        case mesh_level::normal: return {12, 6, 30, 1.4};
+        case mesh_level::fine: return {20, 8, 40, 1.3};
     }
     return {8, 6, 30, 1.4};
 }

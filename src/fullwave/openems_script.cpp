@@ -145,7 +145,7 @@ def main():
     fdtd.SetGaussExcite(f0, 3 * bw)
 
     metal = csx.AddMetal('rods_and_wires')
-    for i, (x, size, short, loading) in enumerate(rods):
+    for i, (x, built, size, short, loading) in enumerate(rods):
         z0, z1 = (0.0, rod_length) if short == 0 else (L - rod_length, L)
         if rod_shape == 'round':
             # A hair wider than drawn: the mesh nodes on its rim are inside.
@@ -293,13 +293,20 @@ std::string openems_script(const realize::realization& r, const design::filter_s
       << " cells across the thinnest rod, " << rules.gap_cells
       << " across\n"
          "# the open ends' gap (and none larger than the rods'), two across each tap\n"
-         "# wire, one along each port; cells grow by at most "
+         "# wire, one along each port; away from them the cells grow by at most\n"
+         "# "
       << num(rules.growth)
-      << " from cell to cell and are\n"
-         "# nowhere larger than a "
+      << " per cell (where lines on faces lie close, a cell may be up to twice its\n"
+         "# neighbour) and are nowhere larger than a "
       << rules.wavelength_cells << "th of the wavelength at " << num(band.high)
       << " MHz. Lines lie on every face of\n"
          "# the model (rod sides and centres, open ends, wires, ports).\n"
+      << (round ? "#\n"
+                  "# A round rod on the mesh is the staircase of the mesh nodes it holds\n"
+                  "# (an edge is metal when its middle is inside the rod): each rod is drawn\n"
+                  "# with the diameter whose staircase has the rod's own capacitance per unit\n"
+                  "# length (to 0.5 %), found by finite differences on these mesh lines.\n"
+                : "")
       << "\nimport cmath\nimport math\nimport os\nimport re\nimport shutil\nimport sys\n"
          "import tempfile\nimport threading\nimport time\n\n";
 
@@ -325,13 +332,14 @@ std::string openems_script(const realize::realization& r, const design::filter_s
       << "rod_shape = '" << (round ? "round" : "bar") << "'\n"
       << "bar_thickness = " << num(round ? 0.0 : r.bar_thickness) << "\n"
       << "# Each rod: its centre x, its " << (round ? "diameter" : "width")
-      << " as drawn, the wall it is shorted to\n"
-         "# (0: z = 0, 1: z = L) and its loading capacitance (pF; 0: none).\n"
+      << " as built and as drawn on this mesh, the wall\n"
+         "# it is shorted to (0: z = 0, 1: z = L) and its loading capacitance (pF; 0: none).\n"
       << "rods = [\n";
     for (int i = 0; i < r.n; ++i) {
         const auto at = std::size_t(i);
-        s << "    (" << num(r.rod_x[at]) << ", " << num(m.drawn_size[at]) << ", "
-          << r.rod_short_end[at] << ", " << num(r.loading_capacitance[at]) << "),\n";
+        s << "    (" << num(r.rod_x[at]) << ", " << num(r.rod_size[at]) << ", "
+          << num(m.drawn_size[at]) << ", " << r.rod_short_end[at] << ", "
+          << num(r.loading_capacitance[at]) << "),\n";
     }
     s << "]\n"
       << "# Each tap: the rod (from 1), its height from the rod's shorted end and its z.\n"

@@ -119,9 +119,14 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     }
     r.tap_height = {s.tap[0] * 1e3, s.tap[1] * 1e3};
     r.tap_wire_diameter = o.tap_wire_diameter;
+    // The wires run from the side walls to the end rods as they are now
+    // (the last correction may have moved the rods by a hair since the
+    // ends were found).
+    r.tap_wire_length = {section.x.front() - section.size.front() / 2.0,
+                         section.width - section.x.back() - section.size.back() / 2.0};
     for (std::size_t k = 0; k < 2; ++k) {
-        r.tap_wire_length[k] = s.ends.wires[k].length * 1e3;
         r.tap_wire_impedance[k] = s.ends.wires[k].impedance;
+        r.tap_wire_length[k] *= 1e3;
     }
     r.qu_rod =
         resonator_q(field.capacitance, field.charge_square, s.length,
@@ -133,6 +138,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     built.solved = field.capacitance;
     built.sensitivity.clear();
     r.model = make_structure(built);
+    for (std::size_t k = 0; k < 2; ++k) r.model.wires[k].length = r.tap_wire_length[k] * 1e-3;
     for (int i = 0; i < f.n; ++i) {
         r.end_fringing.push_back(r.model.end_capacitance(i, i) * 1e12);
         r.gap_inductance.push_back(r.loading_capacitance[std::size_t(i)] > 0.0

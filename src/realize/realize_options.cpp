@@ -61,7 +61,8 @@ bool check_options(const realize_options& o, std::string& error) {
         !positive(o.conductivity, "--conductivity", "a positive number of S/m") ||
         !positive(o.tap_wire_diameter, "--tap-wire-diameter", "a positive length in mm"))
         return false;
-    if (!(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
+    // Interdigital resonators are a quarter wavelength whatever theta0 says.
+    if (o.kind == realization_kind::combline && !(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
         error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);
         return false;
     }

@@ -50,7 +50,7 @@ const char* metal_name(metal m);
 const char* kind_name(realization_kind k);
 
 // The ranges that hold whatever the filter: each value given positive and
-// finite, theta0 from 20 to 75 degrees, the line impedance from 20 to 150
+// finite, a combline's theta0 from 20 to 75 degrees, the line impedance from 20 to 150
 // ohm. False with one line naming the option ("--theta0 must be from 20 to
 // 75 degrees, not 80").
 bool check_options(const realize_options& o, std::string& error);

@@ -180,6 +180,7 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
         const double y = 1.0 / wire.impedance;
         const int p = port_node_[k], q = tap_node_[k];
         b(p, p) -= y / std::tan(phase);
+        if (q < 0) continue;  // tapped at the short: the wire ends on the wall
         b(q, q) -= y / std::tan(phase);
         b(p, q) += y / std::sin(phase);
         b(q, p) += y / std::sin(phase);
@@ -274,20 +275,28 @@ void tem_model::find_mirror() {
             const int a = node_[std::size_t(i + n * p)];
             if (a >= 0) mirror[std::size_t(a)] = image(i, p);
         }
+    // The taps must mirror each other; the wires' wall ends then do too.
+    if (tap_node_[0] < 0 || tap_node_[1] < 0 || tap_node_[0] == tap_node_[1] ||
+        mirror[std::size_t(tap_node_[0])] != tap_node_[1])
+        return;
     if (port_node_[0] != tap_node_[0]) {
+        if (port_node_[1] == tap_node_[1]) return;
         mirror[std::size_t(port_node_[0])] = port_node_[1];
         mirror[std::size_t(port_node_[1])] = port_node_[0];
     }
     if (mirror[std::size_t(port_node_[0])] != port_node_[1] || port_node_[0] == port_node_[1])
         return;
+    // The halves are kept only when every node has its mirror.
+    std::vector<half_node> even, odd;
     for (int a = 0; a < nodes_; ++a) {
         const int b = mirror[std::size_t(a)];
-        if (b < 0) return;
+        if (b < 0 || mirror[std::size_t(b)] != a) return;
         if (b < a) continue;
-        even_.push_back({a, b});
-        if (b != a) odd_.push_back({a, b});
-        if (a == std::min(port_node_[0], port_node_[1])) port_half_ = int(odd_.size()) - 1;
+        even.push_back({a, b});
+        if (b != a) odd.push_back({a, b});
     }
+    even_ = std::move(even);
+    odd_ = std::move(odd);
     // The ports' pair sits at the same place in both halves only when no
     // self-mirrored node comes before it; otherwise count it in each.
     port_half_ = -1;

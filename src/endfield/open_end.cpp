@@ -15,6 +15,8 @@ namespace {
 
 constexpr double solve_tolerance = 1e-8;
 constexpr double grading = 1.3;
+// The largest grid of an end region: some seconds of conjugate gradients.
+constexpr std::size_t most_nodes = 400000;
 
 struct window {
     int first = 0, last = 0;  // the rods it holds
@@ -62,29 +64,36 @@ Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
         thinnest = std::min(thinnest, 2.0 * half_size(e, m));
         thickest = std::max(thickest, 2.0 * half_size(e, m));
     }
-    const double h = thinnest / cells;
-    const double largest = b / 6.0;
-
-    std::vector<double> fixed_x{w.from, w.to};
-    std::vector<feature> along_x;
-    for (int m = w.first; m <= w.last; ++m) {
-        const double x = e.row.x[std::size_t(m)], r = half_size(e, m);
-        fixed_x.insert(fixed_x.end(), {x - r, x, x + r});
-        along_x.push_back({x - r, x + r, m == rod ? h : 2.0 * h});
-    }
-    const double thick = e.row.shape == crosssection::rod_shape::bar
-                             ? e.row.bar_thickness
-                             : thickest;
-    std::vector<double> fixed_y{0.5 * b - 0.5 * thick};
-    const std::vector<feature> along_y{{0.5 * b - 0.5 * thickest, 0.5 * b, h}};
-    // Along z, from the wall the end faces: the gap finely, and the rod's end.
-    const double hz = std::min(h, gap / (0.5 * cells));
-    const std::vector<feature> along_z{{0.0, gap + half_size(e, rod), hz}};
-
+    // Rods far apart or far thinner than the housing would ask for grids of
+    // millions of nodes: the cells across the end are made fewer until the
+    // grid keeps within a bound (each halving of the cells costs a few per
+    // cent of the end's own capacitance, a fraction of a per cent of the
+    // loading it is counted in).
     grid g;
-    g.x = graded_lines(w.from, w.to, fixed_x, along_x, largest, grading);
-    g.y = graded_lines(0.0, 0.5 * b, fixed_y, along_y, largest, grading);
-    g.z = graded_lines(0.0, gap + beyond, {gap}, along_z, largest, grading);
+    for (int across = cells;; across = std::max(4, across * 3 / 4)) {
+        const double h = thinnest / across;
+        const double largest = b / 6.0;
+
+        std::vector<double> fixed_x{w.from, w.to};
+        std::vector<feature> along_x;
+        for (int m = w.first; m <= w.last; ++m) {
+            const double x = e.row.x[std::size_t(m)], r = half_size(e, m);
+            fixed_x.insert(fixed_x.end(), {x - r, x, x + r});
+            along_x.push_back({x - r, x + r, m == rod ? h : 2.0 * h});
+        }
+        const double thick =
+            e.row.shape == crosssection::rod_shape::bar ? e.row.bar_thickness : thickest;
+        std::vector<double> fixed_y{0.5 * b - 0.5 * thick};
+        const std::vector<feature> along_y{{0.5 * b - 0.5 * thickest, 0.5 * b, h}};
+        // Along z, from the wall the end faces: the gap finely, and the rod's end.
+        const double hz = std::min(h, gap / (0.5 * across));
+        const std::vector<feature> along_z{{0.0, gap + half_size(e, rod), hz}};
+
+        g.x = graded_lines(w.from, w.to, fixed_x, along_x, largest, grading);
+        g.y = graded_lines(0.0, 0.5 * b, fixed_y, along_y, largest, grading);
+        g.z = graded_lines(0.0, gap + beyond, {gap}, along_z, largest, grading);
+        if (g.nodes() <= most_nodes || across == 4) break;
+    }
 
     // Which conductor each node belongs to, and the share of its charge that
     // counts for that conductor (a column's node at the fraction of the gap

@@ -76,6 +76,9 @@ bool shows_bandstop(filter_design d);
 bool realize_sheet(design_sheet& sheet, const realization_request& asked, std::string& error);
 
 // Readable text for an engineer.
+// printf into a string, one line at a time: the text output's lines.
+void line(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 std::string design_text(const design_sheet& sheet);
 // The realization's part of it.
 void realization_text(std::string& s, const design_sheet& sheet);

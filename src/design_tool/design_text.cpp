@@ -10,10 +10,6 @@
 
 namespace brantover::design {
 
-namespace {
-
-// printf into a string, one line at a time.
-void line(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void line(std::string& s, const char* format, ...) {
     char buffer[512];
     va_list args;
@@ -23,6 +19,8 @@ void line(std::string& s, const char* format, ...) {
     s += buffer;
     s += '\n';
 }
+
+namespace {
 
 std::string quality(double qu) {
     if (std::isinf(qu)) return "lossless resonators (Q infinite)";

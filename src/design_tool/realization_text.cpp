@@ -3,7 +3,6 @@
 // matrix, the unloaded Q and the structure's response beside the ideal
 // circuit's.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <numbers>
 
@@ -15,17 +14,6 @@
 namespace brantover::design {
 
 namespace {
-
-void line(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void line(std::string& s, const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    s += buffer;
-    s += '\n';
-}
 
 // `text` broken into lines of at most 78 characters after `indent`.
 void wrapped(std::string& s, const std::string& text, const std::string& indent) {

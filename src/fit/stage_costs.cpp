@@ -2,6 +2,7 @@
 #include "fit/stage_costs.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 namespace brantover::fit {
 
@@ -11,6 +12,27 @@ constexpr int magnitude_rows = 6;  // per frequency
 constexpr int complex_rows = 8;
 
 std::vector<double> unknowns_from(const double* p, int size) { return {p, p + size}; }
+
+// A model far off the measurement (a resonator pulled through another, an
+// external Q near nothing) can overflow. Such a point is no evaluation: the
+// solver is told so, and it shortens its step, instead of being handed
+// infinities it would complain of.
+bool finite(const double* values, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (!std::isfinite(values[k])) return false;
+    return true;
+}
+
+bool evaluation_finite(const ceres::CostFunction& cost, const double* residuals,
+                       double** jacobians) {
+    const std::size_t rows = std::size_t(cost.num_residuals());
+    if (!finite(residuals, rows)) return false;
+    if (!jacobians) return true;
+    const std::vector<int32_t>& sizes = cost.parameter_block_sizes();
+    for (std::size_t b = 0; b < sizes.size(); ++b)
+        if (jacobians[b] && !finite(jacobians[b], rows * std::size_t(sizes[b]))) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -60,7 +82,7 @@ bool magnitude_cost::Evaluate(double const* const* parameters, double* residuals
             j[5 * size + p] = dproduct.imag();
         }
     }
-    return true;
+    return evaluation_finite(*this, residuals, jacobians);
 }
 
 complex_cost::complex_cost(const design::filter_spec& f, const band_data& band)
@@ -123,12 +145,12 @@ bool complex_cost::Evaluate(double const* const* parameters, double* residuals,
             }
         }
     }
-    return true;
+    return evaluation_finite(*this, residuals, jacobians);
 }
 
 double cost_at(const ceres::CostFunction& cost, const std::vector<const double*>& blocks) {
     std::vector<double> residuals(std::size_t(cost.num_residuals()));
-    cost.Evaluate(blocks.data(), residuals.data(), nullptr);
+    if (!cost.Evaluate(blocks.data(), residuals.data(), nullptr)) return HUGE_VAL;
     double sum = 0.0;
     for (const double r : residuals) sum += r * r;
     return 0.5 * sum;

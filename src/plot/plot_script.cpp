@@ -223,12 +223,15 @@ std::string plot_script(const picture& p, picture_format format) {
     s += xrange;
     s += "set grid\nset lmargin 12\nset rmargin 4\nset format y '%g'\n";
     // The band edges from each header, on every panel, and their names on
-    // the first and on the passband detail. Edges of several reports at one
-    // place are named once.
-    std::string edge_labels;
+    // the first panel (near its foot) and on the passband detail (near its
+    // head). Edges of several reports at one place are named once; the names
+    // of each further report stand a line further in, so that edges close
+    // together are not written over each other.
+    std::string foot_labels, head_labels;
     std::vector<double> named;
     int tag = 100;
-    for (const picture_report& r : p.reports)
+    for (std::size_t ri = 0; ri < p.reports.size(); ++ri) {
+        const picture_report& r = p.reports[ri];
         for (const auto& [edge, name] :
              {std::pair{&r.header.flow, "Flow"}, std::pair{&r.header.fhigh, "Fhigh"}}) {
             const double x = edge->value / r.x_scale;
@@ -238,11 +241,17 @@ std::string plot_script(const picture& p, picture_format format) {
             if (std::find(named.begin(), named.end(), x) != named.end()) continue;
             named.push_back(x);
             const bool low = name[1] == 'l';
-            edge_labels += "set label " + std::to_string(tag++) + " '" + name + "' at " +
-                           number(x) + ", graph @ " +
-                           (low ? "right offset -0.4,0" : "left offset 0.4,0") +
-                           " textcolor rgb '" + r.colour + "'\n";
+            const double lines_in = 1.2 * double(ri);
+            const auto label = [&](const char* y, double line_offset) {
+                return "set label " + std::to_string(tag) + " '" + name + "' at " + number(x) +
+                       ", graph " + y + (low ? " right offset -0.4," : " left offset 0.4,") +
+                       number(line_offset) + " textcolor rgb '" + r.colour + "'\n";
+            };
+            foot_labels += label("0.07", lines_in);
+            head_labels += label("0.93", 0.0 - lines_in);
+            ++tag;
         }
+    }
     std::string no_edge_labels;
     for (int t = 100; t < tag; ++t) no_edge_labels += "unset label " + std::to_string(t) + "\n";
 
@@ -327,12 +336,7 @@ std::string plot_script(const picture& p, picture_format format) {
             s += marks ? "set offsets 0, 0, graph 0.05, graph 0.05\n" : "set offsets 0, 0, 0, 0\n";
         // Outside the band the loss panel is empty near its foot, the
         // passband detail near its head.
-        if (k == 0 || panel.detail) {
-            std::string labels = edge_labels;
-            for (std::size_t at; (at = labels.find('@')) != std::string::npos;)
-                labels.replace(at, 1, panel.detail ? "0.93" : "0.07");
-            s += labels;
-        }
+        if (k == 0 || panel.detail) s += panel.detail ? head_labels : foot_labels;
         if (last && !note.empty())
             s += "set label 1 " + gnuplot_string(join(note, "\n")) + " at screen 0.5, " +
                  screen_fraction(8 + 16 * int(note.size()), height) + " center\n";

@@ -4,7 +4,10 @@
 #include <random>
 #include <string>
 
+#include "fit/band.hpp"
 #include "fit/fit.hpp"
+#include "fit/model.hpp"
+#include "fit/stage_costs.hpp"
 #include "fit_fixture.hpp"
 
 namespace brantover::fit {
@@ -167,6 +170,33 @@ TEST(Fit, ModelThatCannotFitIsNotConverged) {
     EXPECT_TRUE(r.k.empty());
     EXPECT_TRUE(r.advice.empty());
     EXPECT_TRUE(r.chain.f.empty());
+}
+
+// A model the search may step to that has no response at a measured point
+// (no coupling to the ports, no loss, tuned exactly there: a resonance that
+// never decays) is no evaluation: the costs say so rather than hand the
+// solver infinities, which it would print on standard error, where the
+// tool's one line of error goes.
+TEST(Fit, AModelWithoutAResponseIsNoEvaluation) {
+    const design_case d = chebyshev(3, 50.0);
+    built_filter b;
+    b.chain = design::designed_chain(d.f, d.g);
+    const measurement m = measured(b, default_sweep(d.f, 201), noise{0.0, 0.0});
+    const band_data band = band_of(d.f, d.g, m, fit_options{});
+    const unknowns at{d.f.n};
+    std::vector<double> p(std::size_t(at.size()), 0.0);  // all at Fo, nothing coupled
+    const double lines[2] = {0.0, 0.0};
+    const magnitude_cost magnitude(d.f, band);
+    const complex_cost complex(d.f, band);
+    const double* blocks[2] = {p.data(), lines};
+    std::vector<double> residuals(std::size_t(complex.num_residuals()));
+    std::vector<double> jac_p(residuals.size() * p.size()), jac_lines(residuals.size() * 2);
+    double* jacobians[2] = {jac_p.data(), jac_lines.data()};
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(magnitude.Evaluate(blocks, residuals.data(), nullptr));
+    EXPECT_FALSE(complex.Evaluate(blocks, residuals.data(), jacobians));
+    EXPECT_EQ(cost_at(complex, {p.data(), lines}), HUGE_VAL);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // The advice names each element out of tolerance, the way to turn it and

@@ -184,6 +184,19 @@ TEST_F(Overlay, NormalizedAxisComparesFiltersOfDifferentCentres) {
     EXPECT_EQ(at_x(points_of(blocks.at(loss[0])), 1.0), at_x(points_of(blocks.at(loss[1])), 1.0));
 }
 
+TEST_F(Overlay, BandEdgesCloseTogetherAreNamedOnLinesOfTheirOwn) {
+    // 5 % and 4.17 % bandwidth against F/Fo: edges 0.4 % of Fo apart, which
+    // would put their names over each other.
+    store(answers({"", "", "", "", "", "", "", "", "", "", "two.txt", "2"}) +
+              answers({"", "", "2400", "100", "", "", "2160", "2640", "12", "", "two.txt"}),
+          "two.txt");
+    const std::string script = script_of({at("two.txt"), "--compare", "--normalized"});
+    for (const char* label : {"'Flow' at 0.975, graph 0.07 right offset -0.4,0 ",
+                              "'Flow' at 0.9791666666666666, graph 0.07 right offset -0.4,1.2 ",
+                              "'Fhigh' at 1.0208333333333333, graph 0.07 left offset 0.4,1.2 "})
+        EXPECT_NE(script.find(label), std::string::npos) << label;
+}
+
 TEST_F(Overlay, TheKeyNamesEachCurveOnce) {
     // A report of both designs and a file: Bandpass, Bandstop and the file;
     // a one-filter report and two files: the report and each file.

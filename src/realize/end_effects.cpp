@@ -101,8 +101,9 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         r.tolerance = 1e-7;
         const double k_wire = crosssection::solve_cross_section(wire, r).capacitance(0, 0);
         found.wires[k].impedance = eta0 / k_wire;
-        found.wires[k].length = k == 0 ? section.x.front() - section.size.front() / 2.0
-                                       : section.width - section.x.back() - section.size.back() / 2.0;
+        found.wires[k].length = k == 0
+                                    ? section.x.front() - section.size.front() / 2.0
+                                    : section.width - section.x.back() - section.size.back() / 2.0;
     }
     e = found;
     return true;

@@ -29,9 +29,9 @@
 namespace brantover::realize {
 
 struct end_effects {
-    bool counted = false;             // false: the lines alone
-    Eigen::MatrixXd end_capacitance;  // F, Maxwell matrix at the open ends
-    double gap = 0.0;                 // m, open end to wall
+    bool counted = false;                   // false: the lines alone
+    Eigen::MatrixXd end_capacitance;        // F, Maxwell matrix at the open ends
+    double gap = 0.0;                       // m, open end to wall
     std::vector<double> column_inductance;  // H per rod: the even spread's own, over the gap
     std::array<tap_wire, 2> wires;
 };
@@ -39,10 +39,10 @@ struct end_effects {
 // The dimensions of a state the effects are found from.
 struct end_geometry {
     rod_row row;
-    double length = 0.0;              // rod length, m
-    std::vector<int> short_end;       // per rod
-    std::vector<double> loading;      // F per rod; a positive one fills its gap
-    std::array<double, 2> tap{};      // m from the shorted end, rods 1 and n
+    double length = 0.0;          // rod length, m
+    std::vector<int> short_end;   // per rod
+    std::vector<double> loading;  // F per rod; a positive one fills its gap
+    std::array<double, 2> tap{};  // m from the shorted end, rods 1 and n
 };
 
 // False with a one-line reason when a tap wire does not fit where the tap

@@ -23,7 +23,7 @@ struct realize_options {
     double theta0 = 45.0;            // --theta0, degrees: combline resonator length at Fo
     double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
     metal material = metal::copper;  // --metal
-    std::optional<double> conductivity;  // --conductivity, S/m; default that of the metal
+    std::optional<double> conductivity;       // --conductivity, S/m; default that of the metal
     std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default an SMA pin
 };
 
@@ -32,11 +32,11 @@ struct realize_options {
 struct resolved_options {
     realization_kind kind = realization_kind::combline;
     crosssection::rod_shape rods = crosssection::rod_shape::round;
-    double bar_thickness = 0.0;   // mm; 0 for round rods
-    double housing_height = 0.0;  // mm
-    double theta0 = 0.0;          // degrees
-    double line_impedance = 0.0;  // ohm
-    double conductivity = 0.0;    // S/m
+    double bar_thickness = 0.0;      // mm; 0 for round rods
+    double housing_height = 0.0;     // mm
+    double theta0 = 0.0;             // degrees
+    double line_impedance = 0.0;     // ohm
+    double conductivity = 0.0;       // S/m
     double tap_wire_diameter = 0.0;  // mm
 };
 

@@ -151,7 +151,8 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
             const double wd = w * detune;
             for (Eigen::Index r = 0; r < m; ++r)
                 for (Eigen::Index c = 0; c < m; ++c)
-                    x(r, c) = wd * t_.gap_inductance(loaded[std::size_t(r)], loaded[std::size_t(c)]);
+                    x(r, c) =
+                        wd * t_.gap_inductance(loaded[std::size_t(r)], loaded[std::size_t(c)]);
             for (Eigen::Index r = 0; r < m; ++r)
                 x(r, r) -= 1.0 / (wd * t_.loading[std::size_t(loaded[std::size_t(r)])]);
             const Eigen::PartialPivLU<Eigen::MatrixXd> lu(x);

@@ -3,8 +3,8 @@
 // capacitance from each open end to the housing, and two 50-ohm ports
 // tapped onto rods. What the lines leave out at the ends may be added: the
 // open ends' fringing capacitance, the inductance of the gap a loading
-// capacitance spans, and the tap wires from the side walls to the rods. Along z the lines are cut at the taps into sections of
-// n coupled lines each, whose admittance matrices follow from the
+// capacitance spans, and the tap wires from the side walls to the rods. Along z the lines are cut
+// at the taps into sections of n coupled lines each, whose admittance matrices follow from the
 // per-unit-length capacitance matrix (L = mu0 eps0 C^-1 in air) and, with
 // loss, from the conductor resistance of the surface currents.
 #pragma once
@@ -93,8 +93,8 @@ class tem_model {
     // Susceptance of everything beyond the lines: loading, fringing, gaps and
     // wires.
     void stamp_ends(Eigen::MatrixXd& b, double f_hz) const;
-    Eigen::MatrixXd modes_;       // X: X^T C X = I, resistance C X = X diag(lambda)
-    Eigen::VectorXd mode_loss_;   // lambda
+    Eigen::MatrixXd modes_;      // X: X^T C X = I, resistance C X = X diag(lambda)
+    Eigen::VectorXd mode_loss_;  // lambda
     std::array<Eigen::MatrixXd, 2> wall_conductance_;  // end_wall^-1 per shorting wall
     std::array<std::vector<int>, 2> shorted_;          // rods shorted to each wall
 

@@ -102,7 +102,7 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     }
     // The ends of the dimensions as they came out, and the band once more.
     if (!ends(s)) return false;
-    if (!fit_band(stage, ds, true)) return false;
+    if (s.ends.counted && !fit_band(stage, ds, true)) return false;
 
     // Stage 3 where the band fit leaves the bounds too little margin.
     meet_bounds(s, f, g, slope, symmetric_design(ds), refit);

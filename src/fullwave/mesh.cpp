@@ -183,7 +183,7 @@ fdtd_mesh mesh_for(const realize::realization& r, double f_high, mesh_level leve
 fdtd_mesh mesh_by(const realize::realization& r, double f_high, const mesh_rules& rules) {
     fdtd_mesh m;
     m.rules = rules;
-    const double b = r.housing_height, L = r.housing_length;
+    const double L = r.housing_length;
     const double l = r.rod_length, gap = L - l;
     const double largest = realize::light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
     const bool round = round_rods(r);

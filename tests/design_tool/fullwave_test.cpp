@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <regex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "design_tool/design_fixture.hpp"
 #include "tools/touchstone_file.hpp"
 
@@ -116,6 +119,29 @@ TEST_F(FullwaveModel, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(read_file(at("plain")), "a file\n");
     EXPECT_FALSE(std::filesystem::exists(at("new")));
     EXPECT_FALSE(std::filesystem::exists(at("missing")));
+}
+
+// A folder the user may not write in is refused with the system's reason,
+// as an unprivileged user (root may write anywhere), and stays as it was.
+TEST_F(FullwaveModel, FolderTheUserMayNotWriteIsRefused) {
+    std::filesystem::create_directory(at("locked"));
+    ASSERT_EQ(::chmod(at("locked").c_str(), 0755), 0);
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    for (const char* target : {"locked", "locked/new"}) {
+        SCOPED_TRACE(target);
+        const tool_result r = run_design(dir, with(three_resonators, {"--openems", target}),
+                                         output_to::file, as_user);
+        if (r.status == 0 && ::geteuid() != 0) GTEST_SKIP() << "this user may write anywhere";
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+        EXPECT_TRUE(files_in(at("locked")).empty());
+    }
 }
 
 #ifdef BRANTOVER_OPENEMS_PYTHON

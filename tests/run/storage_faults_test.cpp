@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process_fixture.hpp"
+#include "support/files.hpp"
 
 namespace brantover::testing {
 namespace {
@@ -31,12 +32,9 @@ std::string stored_sweep(const char* step, const char* name) {
 
 // The names in the work folder besides the test's own (.stdin, .stderr ...).
 std::vector<std::string> files_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string n = e.path().filename().string();
-        if (n != "Brantover.DEF" && !n.starts_with(".std")) names.push_back(n);
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = names_in(dir);
+    std::erase_if(
+        names, [](const std::string& n) { return n == "Brantover.DEF" || n.starts_with(".std"); });
     return names;
 }
 

@@ -19,13 +19,7 @@ namespace {
 
 using WholeOutput = report_folder;
 
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using brantover::testing::names_in;
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};

@@ -5,7 +5,9 @@
 #
 # From the top (a library uses libraries of lower rows only):
 #   plot, design_tool   the companion tools' command lines and outputs
+#   fullwave            the realization as a full-wave model (openEMS)
 #   realize, fit        capabilities of brantover-design: realizations, the fit of a measurement
+#   endfield            the field at the rods' open ends; graded grid lines
 #   crosssection        the field solution of a row of rods in a housing
 #   design              element values, coupled resonators, circuits
 #   tools               readers of reports and Touchstone files, command lines, whole outputs
@@ -24,7 +26,9 @@ set(BRANTOVER_LAYERS
   brantover_design=src/design
   brantover_fit=src/fit
   brantover_crosssection=src/crosssection
+  brantover_endfield=src/endfield
   brantover_realize=src/realize
+  brantover_fullwave=src/fullwave
   brantover_design_tool=src/design_tool
   brantover_plot_lib=src/plot
 )

@@ -9,6 +9,7 @@
 #include "design/circuit.hpp"
 #include "design/prototype.hpp"
 #include "design/resonators.hpp"
+#include "fullwave/mesh.hpp"
 #include "realize/realization.hpp"
 
 namespace brantover::design {
@@ -33,6 +34,9 @@ struct realization_request {
     // Given on the command line; the others (and the dimensions that are
     // not given) take their defaults, and the text says so.
     bool rods = false, theta0 = false, line_impedance = false, metal = false;
+    // --openems: the folder the full-wave model is written to; empty: none.
+    std::string openems;
+    fullwave::mesh_level mesh = fullwave::mesh_level::normal;  // --em-mesh
 };
 
 // The realization of the bandpass filter, as asked for.
@@ -93,6 +97,12 @@ struct touchstone_circuit {
     bandstop_lines lines = bandstop_lines::ideal_inverters;
     const realize::tem_model* realized = nullptr;
 };
+
+// "Tchebyscheff, 5 resonators, Fo 1000 MHz, BW 50 MHz, ripple 0.05 dB,
+// lossless resonators": the filter designed, on one line.
+std::string filter_description(const filter_spec& f);
+// "from report 2 (line 40) of FILE", or empty for a filter named by options.
+std::string source_description(const design_sheet& sheet);
 
 // The comment lines naming the filter and the circuit's model, `note` as one
 // more comment line when not empty, and the option line of a Touchstone 1.1

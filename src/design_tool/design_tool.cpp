@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "design_tool/model_folder.hpp"
+#include "fullwave/openems_script.hpp"
 #include "tools/report_file.hpp"
 #include "tools/tool_options.hpp"
 #include "tools/whole_output.hpp"
@@ -200,9 +202,22 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         if (!realize_sheet(sheet, *o.realization, error)) return fail(err, error);
         if (!o.touchstone.empty()) realized_model.emplace(sheet.realized->r.model, true);
     }
-    // Files made from the realization besides the Touchstone file (a
-    // full-wave model, for one) are written here, unnamed, and join the
-    // outputs below.
+    // The full-wave model: its folder made or checked, its script written
+    // unnamed; both vanish if anything below fails.
+    model_folder folder;
+    tools::output_file script;
+    const bool openems = o.realization && !o.realization->openems.empty();
+    if (openems) {
+        std::string error;
+        if (!folder.open(o.realization->openems, error) ||
+            !script.open(folder.file(model_script), error))
+            return fail(err, error);
+        const realize::realization& r = sheet.realized->r;
+        const fullwave::fdtd_mesh mesh =
+            fullwave::mesh_for(r, fullwave::band_of(filter).high, o.realization->mesh);
+        script.write(fullwave::openems_script(r, filter, mesh, filter_description(filter),
+                                              source_description(sheet)));
+    }
 
     tools::output_file file;
     const touchstone_circuit circuit{filter.design == filter_design::bandstop
@@ -245,8 +260,10 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     if (fitting) page += o.csv ? fit_csv(sheet, fitted) : "\n" + fit_text(sheet, fitted);
     std::vector<tools::output_file*> files;
     if (!o.touchstone.empty()) files.push_back(&file);
+    if (openems) files.push_back(&script);
     std::string error;
     if (!tools::finish_outputs(files, out, page, error)) return fail(err, error);
+    folder.keep();
     return 0;
 }
 

@@ -23,6 +23,11 @@ const std::vector<std::pair<std::string, metal>> metal_words = {
     {realize::metal_name(metal::silver), metal::silver},
     {realize::metal_name(metal::aluminium), metal::aluminium},
     {realize::metal_name(metal::brass), metal::brass}};
+using fullwave::mesh_level;
+const std::vector<std::pair<std::string, mesh_level>> mesh_words = {
+    {fullwave::level_name(mesh_level::coarse), mesh_level::coarse},
+    {fullwave::level_name(mesh_level::normal), mesh_level::normal},
+    {fullwave::level_name(mesh_level::fine), mesh_level::fine}};
 
 std::string number(double v, int digits) {
     char buffer[32];
@@ -59,9 +64,21 @@ void add_realization_options(CLI::App& app, realization_command& c) {
     c.conductivity_option =
         add_real_option(app, "--conductivity", c.conductivity,
                         "Conductivity of rods and housing instead of --metal, S/m", "S_PER_M");
-    c.shaping = {c.rods_option,        c.bar_thickness_option,  c.housing_height_option,
-                 c.theta0_option,      c.line_impedance_option, c.metal_option,
-                 c.conductivity_option};
+    c.tap_wire_option = add_real_option(
+        app, "--tap-wire-diameter", c.tap_wire_diameter,
+        "Diameter of the round wires from the connectors to the tapped rods (default 1.27, an "
+        "SMA connector's centre pin), mm",
+        "MM");
+    c.openems_option = app.add_option("--openems", c.openems,
+                                      "Write DIR/model.py, a full-wave openEMS model of the "
+                                      "realization that writes DIR/model.s2p when run")
+                           ->type_name("DIR");
+    c.em_mesh_option = add_word_option(app, "--em-mesh", c.em_mesh, mesh_words,
+                                       "Mesh of the openEMS model (default normal)");
+    c.shaping = {c.rods_option,         c.bar_thickness_option,  c.housing_height_option,
+                 c.theta0_option,       c.line_impedance_option, c.metal_option,
+                 c.conductivity_option, c.tap_wire_option,       c.openems_option,
+                 c.em_mesh_option};
 }
 
 bool read_realization_options(const realization_command& c,
@@ -109,6 +126,21 @@ bool read_realization_options(const realization_command& c,
         }
         o.conductivity = c.conductivity;
     }
+    if (c.tap_wire_option->count() > 0) o.tap_wire_diameter = c.tap_wire_diameter;
+    if (c.em_mesh_option->count() > 0) {
+        if (c.openems_option->count() == 0) {
+            error = "--em-mesh is for --openems";
+            return false;
+        }
+        r.mesh = meaning(mesh_words, c.em_mesh);
+    }
+    if (c.openems_option->count() > 0) {
+        if (c.openems.empty()) {
+            error = "--openems needs a folder";
+            return false;
+        }
+        r.openems = c.openems;
+    }
     if (!realize::check_options(o, error)) return false;
     request = r;
     return true;
@@ -134,6 +166,8 @@ std::string realization_options_text(const realized_filter& f) {
     else
         s += std::string(", --metal ") + realize::metal_name(a.options.material) + " (" +
              (a.metal ? "" : "default; ") + number(used.conductivity, 4) + " S/m)";
+    s += ", --tap-wire-diameter " + number(used.tap_wire_diameter, 6) + " mm" +
+         (a.options.tap_wire_diameter ? "" : " (default: an SMA connector's centre pin)");
     return s;
 }
 

@@ -4,9 +4,11 @@
 // circuit's.
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "design_tool/design_sheet.hpp"
 #include "design_tool/realization_options.hpp"
+#include "realize/physics.hpp"
 #include "shared/filter_kinds.hpp"
 
 namespace brantover::design {
@@ -61,11 +63,11 @@ void head(std::string& s, const realized_filter& f) {
 }
 
 // The row of rods across the housing, from the wall x = 0.
-void rods(std::string& s, const realized_filter& f) {
+void rods(std::string& s, const realized_filter& f, double f0_mhz) {
     const realize::realization& r = f.r;
     const bool bars = r.options.rods == crosssection::rod_shape::bar;
-    line(s, "  %4s %9s %9s %12s %11s %13s", "Rod", bars ? "Width" : "Diameter", "Centre x",
-         "Gap to next", "Shorted at", "Loading (pF)");
+    line(s, "  %4s %9s %9s %12s %11s %13s %13s", "Rod", bars ? "Width" : "Diameter", "Centre x",
+         "Gap to next", "Shorted at", "Loading (pF)", "Fringing (pF)");
     for (int i = 0; i < r.n; ++i) {
         const auto at = std::size_t(i);
         char gap[32] = "-";
@@ -76,19 +78,48 @@ void rods(std::string& s, const realized_filter& f) {
         char loading[32] = "-";
         if (r.loading_capacitance[at] > 0.0)
             std::snprintf(loading, sizeof loading, "%.4f", r.loading_capacitance[at]);
-        line(s, "  %4d %9.3f %9.3f %12s %11s %13s", i + 1, r.rod_size[at], r.rod_x[at], gap,
-             r.rod_short_end[at] == 0 ? "z = 0" : "z = L", loading);
+        char fringing[32] = "-";
+        if (at < r.end_fringing.size())
+            std::snprintf(fringing, sizeof fringing, "%.4f", r.end_fringing[at]);
+        line(s, "  %4d %9.3f %9.3f %12s %11s %13s %13s", i + 1, r.rod_size[at], r.rod_x[at], gap,
+             r.rod_short_end[at] == 0 ? "z = 0" : "z = L", loading, fringing);
     }
+    char taps[160];
     if (r.n == 1)
-        line(s, "  Taps (ideal 50 ohm ports to the housing): both on rod 1, h = %.3f from its",
-             r.tap_height[0]);
+        std::snprintf(taps, sizeof taps, "Taps: both on rod 1, h = %.3f from its shorted end,",
+                      r.tap_height[0]);
     else
-        line(s, "  Taps (ideal 50 ohm ports to the housing): rod 1 at h = %.3f and rod %d at",
-             r.tap_height[0], r.n);
-    if (r.n == 1)
-        line(s, "  shorted end");
+        std::snprintf(taps, sizeof taps,
+                      "Taps: rod 1 at h = %.3f and rod %d at h = %.3f, each from the rod's "
+                      "shorted end,",
+                      r.tap_height[0], r.n, r.tap_height[1]);
+    char wires[800];
+    const double w0 = 2.0 * std::numbers::pi * f0_mhz * 1e6;
+    const auto wire_nh = [&](std::size_t k) {
+        // A short line of impedance Z and length l seen as a series
+        // inductance: Z tan(beta l) / omega.
+        const double beta_l = w0 / realize::light_speed * r.tap_wire_length[k] * 1e-3;
+        return r.tap_wire_impedance[k] * std::tan(beta_l) / w0 * 1e9;
+    };
+    if (r.ends_counted)
+        std::snprintf(wires, sizeof wires,
+                      "each by a round wire %.3f across from the side wall nearest its rod (x = "
+                      "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
+                      "wall. The wires, %.3f and %.3f long (lines of %.1f and %.1f ohm, about "
+                      "%.2f and %.2f nH at Fo), are counted in the tap heights; each open end's "
+                      "fringing to the wall it faces (above, with the loading capacitance's own "
+                      "field across the gap) is counted in (subtracted from) its loading "
+                      "capacitance.",
+                      r.tap_wire_diameter, r.tap_wire_length[0], r.tap_wire_length[1],
+                      r.tap_wire_impedance[0], r.tap_wire_impedance[1], wire_nh(0), wire_nh(1));
     else
-        line(s, "  h = %.3f, each from the rod's shorted end", r.tap_height[1]);
+        std::snprintf(wires, sizeof wires,
+                      "each by a round wire %.3f across from the side wall nearest its rod (x = "
+                      "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
+                      "wall. The wires and the open ends' fringing are not counted in an "
+                      "interdigital filter: a full-wave model shows what they do.",
+                      r.tap_wire_diameter);
+    wrapped(s, std::string(taps) + " " + wires, "  ");
     s += '\n';
 }
 
@@ -169,7 +200,7 @@ void realization_text(std::string& s, const design_sheet& sheet) {
     if (!sheet.realized) return;
     const realized_filter& f = *sheet.realized;
     head(s, f);
-    rods(s, f);
+    rods(s, f, sheet.filter.f0);
     capacitance(s, f.r);
     response(s, sheet, f);
 }

@@ -37,9 +37,21 @@ char* put_s(char* to, char* end, std::complex<double> v) {
 }
 
 // "! Tchebyscheff, 5 resonators, Fo 1000 MHz, ...": the filter designed.
-std::string filter_comment(const filter_spec& f) {
-    std::string s = "! ";
-    s += response_title(f.resp);
+std::string filter_comment(const filter_spec& f) { return "! " + filter_description(f) + "\n"; }
+
+// The source of the design, when a report.
+std::string source_comment(const design_sheet& sheet) {
+    const std::string s = source_description(sheet);
+    return s.empty() ? s : "! " + s + "\n";
+}
+
+constexpr const char* values_comment =
+    "! S11 S21 S12 S22: dB and angle in degrees; -600 dB stands for -600 dB or less\n";
+
+}  // namespace
+
+std::string filter_description(const filter_spec& f) {
+    std::string s = response_title(f.resp);
     s += ", " + std::to_string(f.n) + " resonators, Fo";
     put(s, f.f0, 10);
     s += " MHz, BW";
@@ -51,27 +63,20 @@ std::string filter_comment(const filter_spec& f) {
         s += " dB";
     }
     if (std::isinf(f.qu)) {
-        s += ", lossless resonators\n";
+        s += ", lossless resonators";
     } else {
         s += ", unloaded Q";
         put(s, f.qu, 10);
-        s += '\n';
     }
     return s;
 }
 
-// The source of the design, when a report.
-std::string source_comment(const design_sheet& sheet) {
+std::string source_description(const design_sheet& sheet) {
     if (!sheet.source.from_report) return "";
-    return "! from report " + std::to_string(sheet.source.report) + " (line " +
+    return "from report " + std::to_string(sheet.source.report) + " (line " +
            std::to_string(sheet.source.first_line) + ") of " +
-           tools::one_line_text(sheet.source.file) + "\n";
+           tools::one_line_text(sheet.source.file);
 }
-
-constexpr const char* values_comment =
-    "! S11 S21 S12 S22: dB and angle in degrees; -600 dB stands for -600 dB or less\n";
-
-}  // namespace
 
 double floored_db(double db) { return db > -600.0 ? db : -600.0; }
 

@@ -53,6 +53,16 @@ bool symmetric_design(const design::bandpass_design& d) {
 
 int short_end(realization_kind k, int rod) { return k == realization_kind::combline ? 0 : rod % 2; }
 
+end_geometry geometry_of(const design_state& s) {
+    end_geometry g;
+    g.row = s.row;
+    g.length = s.length;
+    for (int i = 0; i < s.n; ++i) g.short_end.push_back(short_end(s.kind, i));
+    g.loading = s.loading;
+    g.tap = s.tap;
+    return g;
+}
+
 tem_structure make_structure(const design_state& s) {
     tem_structure t;
     Eigen::MatrixXd c = s.solved;
@@ -60,6 +70,11 @@ tem_structure make_structure(const design_state& s) {
         c += s.sensitivity[k] * (s.mutual[k] - s.fitted[k]);
     for (int k = 0; k + 1 < s.n; ++k) c(k, k + 1) = c(k + 1, k) = -s.mutual[std::size_t(k)];
     t.capacitance = eps0 * c;
+    if (s.ends.counted) {
+        t.end_capacitance = s.ends.end_capacitance;
+        t.gap_inductance = gap_inductance(s.ends, t.capacitance);
+        t.wires = s.ends.wires;
+    }
     t.length = s.length;
     for (int i = 0; i < s.n; ++i) t.short_end.push_back(short_end(s.kind, i));
     t.loading = s.loading;
@@ -96,11 +111,20 @@ bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_
     for (int round = 0; round < 20; ++round) {
         const equivalent e = equivalent_at(tem_model(make_structure(s), false), s.n, f0_hz);
         double worst = 0.0;
+        const tem_structure built = make_structure(s);
         for (int i = 0; i < s.n; ++i) {
             const auto at = std::size_t(i);
             // Detuning in bandwidths: B / b is twice the relative detuning.
             worst = std::max(worst, std::fabs(e.detuning[at]) / e.slope[at] / (2.0 * d.fbw));
-            s.loading[at] -= e.detuning[at] / w0;
+            // Behind the gap's inductance L a capacitance C acts as
+            // C / (1 - w0^2 L C): its susceptance moves (1 - w0^2 L C)^-2
+            // times as fast.
+            double gain = 1.0;
+            if (built.gap_inductance.size() > 0 && s.loading[at] > 0.0)
+                gain = std::pow(
+                    std::max(1.0 - w0 * w0 * built.gap_inductance(i, i) * s.loading[at], 0.2),
+                    -2.0);
+            s.loading[at] -= e.detuning[at] / (w0 * gain);
         }
         bool moved = false;
         for (std::size_t k = 0; k < e.k.size(); ++k) {

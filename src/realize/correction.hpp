@@ -28,6 +28,7 @@
 #include "design/prototype.hpp"
 #include "design/resonators.hpp"
 #include "realize/design_equations.hpp"
+#include "realize/end_effects.hpp"
 #include "realize/geometry_fit.hpp"
 #include "realize/tem_model.hpp"
 
@@ -47,7 +48,11 @@ struct design_state {
     std::vector<Eigen::MatrixXd> sensitivity;  // dC/d target, refitted
     Eigen::MatrixXd row_sensitivity;           // d(sizes, spacings)/d target
     std::array<double, 2> warp{};              // the band fit's last shift and stretch
+    end_effects ends;                          // what the lines leave out, as last found
 };
+
+// The dimensions the end effects are found from.
+end_geometry geometry_of(const design_state& s);
 
 // The structure with no loss and the capacitance matrix the rods would have
 // if refitted to the state's targets: to first order from the fitted ones.
@@ -58,6 +63,9 @@ int short_end(realization_kind k, int rod);
 
 // Refits the rods to the state's targets; false with the failure.
 using refit_rods = std::function<bool(design_state&)>;
+// Finds the end effects of the state's dimensions anew; false with the
+// reason in the caller's error.
+using find_ends = std::function<bool(design_state&)>;
 
 // Stage 1. False only when a refit fails.
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,

@@ -10,9 +10,17 @@
 // thickness t. Every rod is l long from the end wall it is shorted to:
 // combline rods all at z = 0, interdigital rods alternately at z = 0 (odd i)
 // and z = L (even i). A loading capacitance joins an open end to the wall
-// it faces. The ports are taps on rods 1 and n: an ideal 50-ohm port between
-// the point h from the rod's shorted end and the housing. The open ends
-// stand b / 4 from the opposite wall: L = l + b / 4.
+// it faces, spread over the gap as a column of the rod's face. The ports are
+// taps on rods 1 and n: a round wire of the tap wire's diameter from the
+// side wall nearest the rod (x = 0 for rod 1, x = W for rod n), at y = b / 2
+// and z = h (h from the rod's shorted end), straight to the rod, with the
+// 50-ohm port where it leaves the wall. The open ends stand b / 4 from the
+// opposite wall: L = l + b / 4.
+//
+// The loading capacitances and tap heights are those that give the analysed
+// response with the ends as built: the open ends' fringing, the inductance
+// of the gap a loading capacitance spans, and the tap wires' reactance are
+// counted in (end_effects.hpp).
 #pragma once
 
 #include <array>
@@ -39,6 +47,15 @@ struct realization {
     std::vector<int> rod_short_end;           // 0: shorted to z = 0; 1: to z = L
     std::vector<double> loading_capacitance;  // 0: none
     std::array<double, 2> tap_height{};       // rods 1 and n, from the shorted end
+    double tap_wire_diameter = 0.0;
+    // What the ends add, and the corrections count in: each open end's own
+    // fringing capacitance (pF), the inductance of the gap its loading
+    // capacitance spans (nH; 0 without one), and each tap wire's length from
+    // the wall to the rod (mm) and impedance (ohm).
+    // Combline only (false: the lines alone, the lists empty).
+    bool ends_counted = false;
+    std::vector<double> end_fringing, gap_inductance;
+    std::array<double, 2> tap_wire_length{}, tap_wire_impedance{};
     // Per-unit-length Maxwell capacitance matrix / eps0 of the cross-section.
     std::vector<std::vector<double>> capacitance;
     // Unloaded Q: of each rod's resonator, and the one Q that loses in the

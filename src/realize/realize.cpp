@@ -118,6 +118,16 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
         r.capacitance.push_back(row);
     }
     r.tap_height = {s.tap[0] * 1e3, s.tap[1] * 1e3};
+    r.tap_wire_diameter = o.tap_wire_diameter;
+    // The wires run from the side walls to the end rods as they are now
+    // (the last correction may have moved the rods by a hair since the
+    // ends were found).
+    r.tap_wire_length = {section.x.front() - section.size.front() / 2.0,
+                         section.width - section.x.back() - section.size.back() / 2.0};
+    for (std::size_t k = 0; k < 2; ++k) {
+        r.tap_wire_impedance[k] = s.ends.wires[k].impedance;
+        r.tap_wire_length[k] *= 1e3;
+    }
     r.qu_rod =
         resonator_q(field.capacitance, field.charge_square, s.length,
                     s.length * 2.0 * std::numbers::pi * f0_hz / light_speed, f0_hz, o.conductivity);
@@ -128,6 +138,14 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     built.solved = field.capacitance;
     built.sensitivity.clear();
     r.model = make_structure(built);
+    if (s.ends.counted)
+        for (std::size_t k = 0; k < 2; ++k) r.model.wires[k].length = r.tap_wire_length[k] * 1e-3;
+    r.ends_counted = s.ends.counted;
+    for (int i = 0; i < f.n && s.ends.counted; ++i) {
+        r.end_fringing.push_back(r.model.end_capacitance(i, i) * 1e12);
+        r.gap_inductance.push_back(
+            r.loading_capacitance[std::size_t(i)] > 0.0 ? r.model.gap_inductance(i, i) * 1e9 : 0.0);
+    }
     r.model.conductivity = o.conductivity;
     r.model.resistance = loss.resistance;
     r.model.end_wall = loss.end_wall;
@@ -192,8 +210,21 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
         state.row_sensitivity = last.row_sensitivity;
         return true;
     };
+    // The ends are counted in the combline realization, whose full-wave
+    // model they bring onto Fo. In an interdigital filter the rods' ends face
+    // their neighbours' shorted ends across the gap, which the coupled lines
+    // (all over one length) do not hold either; counted alone, the ends
+    // moved wide interdigital filters off the analysed response, so the
+    // lines are left as they are there.
+    const find_ends ends = [&](design_state& state) {
+        if (o.kind != realization_kind::combline) {
+            state.ends = end_effects{};
+            return true;
+        }
+        return find_end_effects(o, geometry_of(state), state.ends, error);
+    };
     error.clear();
-    if (!correct_design(s, f, g, o, t.slope, refit, error)) {
+    if (!correct_design(s, f, g, o, t.slope, refit, ends, error)) {
         if (error.empty()) error = fit_error(last, d, o);
         return false;
     }

@@ -58,7 +58,8 @@ bool check_options(const realize_options& o, std::string& error) {
     };
     if (!positive(o.housing_height, "--housing-height", "a positive length in mm") ||
         !positive(o.bar_thickness, "--bar-thickness", "a positive length in mm") ||
-        !positive(o.conductivity, "--conductivity", "a positive number of S/m"))
+        !positive(o.conductivity, "--conductivity", "a positive number of S/m") ||
+        !positive(o.tap_wire_diameter, "--tap-wire-diameter", "a positive length in mm"))
         return false;
     // Interdigital resonators are a quarter wavelength whatever theta0 says.
     if (o.kind == realization_kind::combline && !(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
@@ -100,6 +101,12 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     r.theta0 = o.kind == realization_kind::combline ? o.theta0 : 90.0;
     r.line_impedance = o.line_impedance;
     r.conductivity = o.conductivity ? *o.conductivity : metal_conductivity(o.material);
+    r.tap_wire_diameter = o.tap_wire_diameter ? *o.tap_wire_diameter : sma_pin_diameter;
+    if (r.tap_wire_diameter >= r.housing_height / 2.0) {
+        error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
+                " mm is half the housing height or more; the taps need a thinner wire";
+        return false;
+    }
     return true;
 }
 

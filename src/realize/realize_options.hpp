@@ -23,7 +23,8 @@ struct realize_options {
     double theta0 = 45.0;            // --theta0, degrees: combline resonator length at Fo
     double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
     metal material = metal::copper;  // --metal
-    std::optional<double> conductivity;  // --conductivity, S/m; default that of the metal
+    std::optional<double> conductivity;       // --conductivity, S/m; default that of the metal
+    std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default an SMA pin
 };
 
 // The values a realization of a filter at Fo MHz takes: the defaults filled
@@ -31,12 +32,16 @@ struct realize_options {
 struct resolved_options {
     realization_kind kind = realization_kind::combline;
     crosssection::rod_shape rods = crosssection::rod_shape::round;
-    double bar_thickness = 0.0;   // mm; 0 for round rods
-    double housing_height = 0.0;  // mm
-    double theta0 = 0.0;          // degrees
-    double line_impedance = 0.0;  // ohm
-    double conductivity = 0.0;    // S/m
+    double bar_thickness = 0.0;      // mm; 0 for round rods
+    double housing_height = 0.0;     // mm
+    double theta0 = 0.0;             // degrees
+    double line_impedance = 0.0;     // ohm
+    double conductivity = 0.0;       // S/m
+    double tap_wire_diameter = 0.0;  // mm
 };
+
+// The centre pin of an SMA connector, mm: the tap wire's default.
+inline constexpr double sma_pin_diameter = 1.27;
 
 // Room-temperature conductivity of the metal, S/m (Pozar, Microwave
 // Engineering, appendix F).
@@ -45,7 +50,7 @@ const char* metal_name(metal m);
 const char* kind_name(realization_kind k);
 
 // The ranges that hold whatever the filter: each value given positive and
-// finite, theta0 from 20 to 75 degrees, the line impedance from 20 to 150
+// finite, a combline's theta0 from 20 to 75 degrees, the line impedance from 20 to 150
 // ohm. False with one line naming the option ("--theta0 must be from 20 to
 // 75 degrees, not 80").
 bool check_options(const realize_options& o, std::string& error);

@@ -65,6 +65,10 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
     }
     for (std::size_t k = 0; k < 2; ++k)
         port_node_[k] = node_[std::size_t(t.ports[k].rod + rods_ * plane_of(t.ports[k].z))];
+    tap_node_ = port_node_;
+    // The wall end of each tap wire is a node of its own.
+    for (std::size_t k = 0; k < 2; ++k)
+        if (t.wires[k].length > 0.0) port_node_[k] = nodes_++;
 
     if (!lossy_) find_mirror();
     if (lossy_) {
@@ -118,9 +122,70 @@ Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
             (-light_speed / std::tan(phase)) * t_.capacitance,
             (-light_speed / std::sin(phase)) * t_.capacitance);
     });
-    for (int i = 0; i < rods_; ++i)
-        b(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) += w * t_.loading[std::size_t(i)];
+    stamp_ends(b, f_hz);
     return b;
+}
+
+void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
+    const double w = 2.0 * std::numbers::pi * f_hz;
+    // Loading capacitances alone, or each behind its gap's inductance.
+    const bool gaps = t_.gap_inductance.size() > 0;
+    std::vector<int> loaded;
+    for (int i = 0; i < rods_; ++i) {
+        const double c = t_.loading[std::size_t(i)];
+        if (!gaps) {
+            b(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) += w * c;
+        } else if (c > 0.0) {
+            loaded.push_back(i);
+        }
+    }
+    if (!loaded.empty()) {
+        // The branches from the open ends through the gaps' coupled
+        // inductances L and the capacitances C to the wall have the
+        // reactance matrix X = w L - diag(1 / w C), and add -X^-1. Where a
+        // branch is in series resonance X has no inverse; a part in 1e12 of
+        // detuning has.
+        const Eigen::Index m = Eigen::Index(loaded.size());
+        Eigen::MatrixXd x(m, m);
+        for (double detune = 1.0;; detune *= 1.0 + 1e-12) {
+            const double wd = w * detune;
+            for (Eigen::Index r = 0; r < m; ++r)
+                for (Eigen::Index c = 0; c < m; ++c)
+                    x(r, c) =
+                        wd * t_.gap_inductance(loaded[std::size_t(r)], loaded[std::size_t(c)]);
+            for (Eigen::Index r = 0; r < m; ++r)
+                x(r, r) -= 1.0 / (wd * t_.loading[std::size_t(loaded[std::size_t(r)])]);
+            const Eigen::PartialPivLU<Eigen::MatrixXd> lu(x);
+            if (std::fabs(lu.determinant()) > 0.0 || detune > 1.0 + 1e-9) {
+                const Eigen::MatrixXd branches = lu.inverse();
+                for (Eigen::Index r = 0; r < m; ++r)
+                    for (Eigen::Index c = 0; c < m; ++c)
+                        b(open_node_[std::size_t(loaded[std::size_t(r)])],
+                          open_node_[std::size_t(loaded[std::size_t(c)])]) -= branches(r, c);
+                break;
+            }
+        }
+    }
+    if (t_.end_capacitance.size() > 0)
+        for (int i = 0; i < rods_; ++i)
+            for (int k = 0; k < rods_; ++k)
+                b(open_node_[std::size_t(i)], open_node_[std::size_t(k)]) +=
+                    w * t_.end_capacitance(i, k);
+    // Each tap wire: a lossless line from the port to the tap.
+    const double beta = w / light_speed;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const tap_wire& wire = t_.wires[k];
+        if (!(wire.length > 0.0)) continue;
+        double phase = beta * wire.length;
+        if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
+        const double y = 1.0 / wire.impedance;
+        const int p = port_node_[k], q = tap_node_[k];
+        b(p, p) -= y / std::tan(phase);
+        if (q < 0) continue;  // tapped at the short: the wire ends on the wall
+        b(q, q) -= y / std::tan(phase);
+        b(p, q) += y / std::sin(phase);
+        b(q, p) += y / std::sin(phase);
+    }
 }
 
 Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
@@ -145,9 +210,11 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
             j * w * cx * d1.asDiagonal() * cx.transpose(),
             j * w * cx * d2.asDiagonal() * cx.transpose());
     });
-    for (int i = 0; i < rods_; ++i)
-        y(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) +=
-            j * w * t_.loading[std::size_t(i)];
+    {
+        Eigen::MatrixXd ends = Eigen::MatrixXd::Zero(nodes_, nodes_);
+        stamp_ends(ends, f_hz);
+        y += j * ends.cast<cplx>();
+    }
     {
         const int last = int(planes_.size()) - 1;
         for (std::size_t wall = 0; wall < 2; ++wall) {
@@ -179,6 +246,14 @@ void tem_model::find_mirror() {
             !close(planes_[std::size_t(p)], t_.length - planes_[std::size_t(last - p)], t_.length))
             return;
     const double scale = t_.capacitance.cwiseAbs().maxCoeff();
+    const auto mirrors = [&](const Eigen::MatrixXd& m) {
+        if (m.size() == 0) return true;
+        const double size = m.cwiseAbs().maxCoeff();
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (!close(m(i, j), m(n - 1 - i, n - 1 - j), size)) return false;
+        return true;
+    };
     for (int i = 0; i < n; ++i) {
         if (!close(t_.loading[std::size_t(i)], t_.loading[std::size_t(n - 1 - i)],
                    std::fabs(t_.loading[std::size_t(i)]) + 1e-30))
@@ -187,6 +262,11 @@ void tem_model::find_mirror() {
         for (int j = 0; j < n; ++j)
             if (!close(t_.capacitance(i, j), t_.capacitance(n - 1 - i, n - 1 - j), scale)) return;
     }
+    if (!mirrors(t_.end_capacitance) || !mirrors(t_.gap_inductance)) return;
+    const tap_wire &w0 = t_.wires[0], &w1 = t_.wires[1];
+    if (!close(w0.length, w1.length, w0.length + w1.length + 1e-30) ||
+        !close(w0.impedance, w1.impedance, w0.impedance + w1.impedance + 1e-30))
+        return;
     const auto image = [&](int node_rod, int plane) {
         return node_[std::size_t((n - 1 - node_rod) + n * (flip ? last - plane : plane))];
     };
@@ -196,16 +276,28 @@ void tem_model::find_mirror() {
             const int a = node_[std::size_t(i + n * p)];
             if (a >= 0) mirror[std::size_t(a)] = image(i, p);
         }
+    // The taps must mirror each other; the wires' wall ends then do too.
+    if (tap_node_[0] < 0 || tap_node_[1] < 0 || tap_node_[0] == tap_node_[1] ||
+        mirror[std::size_t(tap_node_[0])] != tap_node_[1])
+        return;
+    if (port_node_[0] != tap_node_[0]) {
+        if (port_node_[1] == tap_node_[1]) return;
+        mirror[std::size_t(port_node_[0])] = port_node_[1];
+        mirror[std::size_t(port_node_[1])] = port_node_[0];
+    }
     if (mirror[std::size_t(port_node_[0])] != port_node_[1] || port_node_[0] == port_node_[1])
         return;
+    // The halves are kept only when every node has its mirror.
+    std::vector<half_node> even, odd;
     for (int a = 0; a < nodes_; ++a) {
         const int b = mirror[std::size_t(a)];
-        if (b < 0) return;
+        if (b < 0 || mirror[std::size_t(b)] != a) return;
         if (b < a) continue;
-        even_.push_back({a, b});
-        if (b != a) odd_.push_back({a, b});
-        if (a == std::min(port_node_[0], port_node_[1])) port_half_ = int(odd_.size()) - 1;
+        even.push_back({a, b});
+        if (b != a) odd.push_back({a, b});
     }
+    even_ = std::move(even);
+    odd_ = std::move(odd);
     // The ports' pair sits at the same place in both halves only when no
     // self-mirrored node comes before it; otherwise count it in each.
     port_half_ = -1;

@@ -1,8 +1,10 @@
 // The exact TEM model of a realized filter: n coupled rods of one length l
 // in air, each shorted to one end wall and open at the other, a lumped
 // capacitance from each open end to the housing, and two 50-ohm ports
-// tapped onto rods. Along z the lines are cut at the taps into sections of
-// n coupled lines each, whose admittance matrices follow from the
+// tapped onto rods. What the lines leave out at the ends may be added: the
+// open ends' fringing capacitance, the inductance of the gap a loading
+// capacitance spans, and the tap wires from the side walls to the rods. Along z the lines are cut
+// at the taps into sections of n coupled lines each, whose admittance matrices follow from the
 // per-unit-length capacitance matrix (L = mu0 eps0 C^-1 in air) and, with
 // loss, from the conductor resistance of the surface currents.
 #pragma once
@@ -21,12 +23,28 @@ struct tem_port {
     double z = 0.0;  // m from the end wall z = 0
 };
 
+// A tap wire: a line of `impedance` ohm and `length` m from the port in the
+// side wall to the rod; none when `length` is 0.
+struct tap_wire {
+    double impedance = 0.0;
+    double length = 0.0;
+};
+
 struct tem_structure {
     Eigen::MatrixXd capacitance;  // Maxwell matrix, F/m
     double length = 0.0;          // of every rod, m
     std::vector<int> short_end;   // per rod: 0 shorted at z = 0, 1 at z = length
     std::vector<double> loading;  // per rod, F from the open end to the housing
     std::array<tem_port, 2> ports;
+
+    // The ends as built; empty matrices and wires of length 0 leave them
+    // out. The open ends' fringing is a Maxwell matrix (F) between the open
+    // ends and the housing. A loading capacitance spans the gap to the wall,
+    // in series with the gap's inductance: a matrix (H) among the rods that
+    // have one (the other rows and columns are not used).
+    Eigen::MatrixXd end_capacitance;
+    Eigen::MatrixXd gap_inductance;
+    std::array<tap_wire, 2> wires;
 
     // Conductor loss; none when conductivity is 0. With the surface
     // resistance Rs at the frequency, the lines' resistance matrix is
@@ -69,8 +87,14 @@ class tem_model {
     int nodes_ = 0;
     std::array<int, 2> port_node_{};
     std::vector<int> open_node_;  // per rod
-    Eigen::MatrixXd modes_;       // X: X^T C X = I, resistance C X = X diag(lambda)
-    Eigen::VectorXd mode_loss_;   // lambda
+    // With tap wires: the wires' ends on the rods (the ports are at the wall
+    // ends).
+    std::array<int, 2> tap_node_{};
+    // Susceptance of everything beyond the lines: loading, fringing, gaps and
+    // wires.
+    void stamp_ends(Eigen::MatrixXd& b, double f_hz) const;
+    Eigen::MatrixXd modes_;      // X: X^T C X = I, resistance C X = X diag(lambda)
+    Eigen::VectorXd mode_loss_;  // lambda
     std::array<Eigen::MatrixXd, 2> wall_conductance_;  // end_wall^-1 per shorting wall
     std::array<std::vector<int>, 2> shorted_;          // rods shorted to each wall
 

@@ -11,7 +11,7 @@ namespace brantover::realize {
 
 bool correct_design(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
                     const resolved_options& o, double slope, const refit_rods& refit,
-                    std::string& error) {
+                    const find_ends& ends, std::string& error) {
     const double f0_hz = f.f0 * 1e6;
     const double fbw = f.bw / f.f0;
     // A wide filter is reached from a narrow one, where the design equations
@@ -29,7 +29,7 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     s.mutual = first.mutual;
     s.loading = first.loading;
     s.tap = first.tap;
-    if (!refit(s)) return false;
+    if (!refit(s) || !ends(s)) return false;
 
     // Stage 1 at Fo; interdigital rods shortened where the taps' detuning
     // would need a negative capacitance.
@@ -58,6 +58,29 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
                 std::asin(std::sqrt(std::clamp(q[2 * n - 1 + p] * width, 0.0, 1.0))) / beta0,
                 0.999 * state.length);
     };
+    // Stage 2 over the band; at the last bandwidth the rods are refitted
+    // until the couplings they give stay put.
+    const auto fit_band = [&](const design::filter_spec& band, const design::bandpass_design& at,
+                              bool last_width) {
+        for (int round = 0, shortened = 0; round < (last_width ? 4 : 1); ++round) {
+            const std::vector<double> before = s.mutual;
+            fit_response(s, band, g, slope, symmetric_design(at), last_width);
+            // A rod that would need a negative capacitance: all rods shorter,
+            // that one bare, and the fit again.
+            if (o.kind == realization_kind::interdigital && shortened < 3 &&
+                shorten_for_tuning(s, f0_hz, slope)) {
+                ++shortened;
+                --round;
+                continue;
+            }
+            if (!refit(s)) return false;
+            double change = 0.0;
+            for (std::size_t k = 0; k < before.size(); ++k)
+                change = std::max(change, std::fabs(s.mutual[k] / before[k] - 1.0));
+            if (!last_width || change < 1e-4) break;
+        }
+        return true;
+    };
     std::vector<std::vector<double>> solved;
     for (std::size_t w = 0; w < widths.size(); ++w) {
         const bool last_width = w + 1 == widths.size();
@@ -74,27 +97,12 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
             ds = design::design_bandpass(stage, g);
             if (!refit(s)) return false;
         }
-        // Stage 2 over the band; at the last bandwidth the rods are refitted
-        // until the couplings they give stay put.
-        for (int round = 0, shortened = 0; round < (last_width ? 4 : 1); ++round) {
-            const std::vector<double> before = s.mutual;
-            fit_response(s, stage, g, slope, symmetric_design(ds), last_width);
-            // A rod that would need a negative capacitance: all rods shorter,
-            // that one bare, and the fit again.
-            if (o.kind == realization_kind::interdigital && shortened < 3 &&
-                shorten_for_tuning(s, f0_hz, slope)) {
-                ++shortened;
-                --round;
-                continue;
-            }
-            if (!refit(s)) return false;
-            double change = 0.0;
-            for (std::size_t k = 0; k < before.size(); ++k)
-                change = std::max(change, std::fabs(s.mutual[k] / before[k] - 1.0));
-            if (!last_width || change < 1e-4) break;
-        }
+        if (!fit_band(stage, ds, last_width)) return false;
         solved.push_back(reduced(s, widths[w]));
     }
+    // The ends of the dimensions as they came out, and the band once more.
+    if (!ends(s)) return false;
+    if (s.ends.counted && !fit_band(stage, ds, true)) return false;
 
     // Stage 3 where the band fit leaves the bounds too little margin.
     meet_bounds(s, f, g, slope, symmetric_design(ds), refit);

@@ -16,10 +16,13 @@ namespace brantover::realize {
 
 // Designs, fits and corrects `s` (kind, n and no bare rods set) for the
 // bandpass filter `f` with elements `g`; `slope` is the resonators'
-// susceptance slope. False when the rods cannot be fitted (the refit's own
-// failure tells why), or with `error` when a design equation cannot hold.
+// susceptance slope. The end effects are found from the first rods fitted,
+// counted in every correction, and found again for the final dimensions,
+// which are then corrected once more. False when the rods cannot be fitted
+// (the refit's own failure tells why), or with `error` when a design
+// equation cannot hold or the ends cannot be found.
 bool correct_design(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
                     const resolved_options& o, double slope, const refit_rods& refit,
-                    std::string& error);
+                    const find_ends& ends, std::string& error);
 
 }  // namespace brantover::realize

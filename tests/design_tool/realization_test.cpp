@@ -90,9 +90,12 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_EQ(names, (std::vector<std::string>{
                          "housing_width", "housing_height", "housing_length", "rod_x",
                          "rod_diameter", "rod_length", "rod_short_end", "loading_capacitance",
-                         "tap_height", "theta0", "conductivity", "capacitance", "qu_estimate",
-                         "realized_f0", "realized_bw_3db", "realized_return_loss"}));
-    for (const char* per_rod : {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance"})
+                         "tap_height", "end_fringing", "tap_wire_diameter", "tap_wire_length",
+                         "tap_wire_impedance", "theta0", "conductivity", "capacitance",
+                         "qu_estimate", "realized_f0", "realized_bw_3db",
+                         "realized_return_loss"}));
+    for (const char* per_rod :
+         {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance", "end_fringing"})
         EXPECT_EQ(by_name[per_rod].size(), 5u) << per_rod;
     ASSERT_EQ(by_name["capacitance"].size(), 25u);
     ASSERT_EQ(by_name["tap_height"].size(), 2u);
@@ -126,6 +129,19 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_NEAR(x[1] + x[3], w, 1e-9);
     EXPECT_EQ(by_name["tap_height"][0], by_name["tap_height"][1]);
     EXPECT_LT(by_name["tap_height"][0], l);
+    // The tap wires (an SMA pin's 1.27 mm) run from the side walls to the
+    // end rods' surfaces; each open end's fringing is a fraction of its
+    // loading capacitance.
+    EXPECT_EQ(by_name["tap_wire_diameter"][0], 1.27);
+    const double d1 = by_name["rod_diameter"][0];
+    EXPECT_NEAR(by_name["tap_wire_length"][0], x[0] - d1 / 2.0, 1e-9);
+    EXPECT_NEAR(by_name["tap_wire_length"][1], w - x[4] - d1 / 2.0, 1e-9);
+    EXPECT_GT(by_name["tap_wire_impedance"][0], 100.0);
+    for (int i = 0; i < 5; ++i) {
+        const double f = by_name["end_fringing"][std::size_t(i)];
+        EXPECT_GT(f, 0.05 * by_name["loading_capacitance"][std::size_t(i)]) << i;
+        EXPECT_LT(f, 0.5 * by_name["loading_capacitance"][std::size_t(i)]) << i;
+    }
     // The structure with its copper loss centred on Fo, its return loss
     // near the ideal 0.05 dB ripple's 19.4 dB.
     EXPECT_NEAR(by_name["realized_f0"][0], 1000.0, 1.0);
@@ -138,8 +154,8 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
          {"Combline realization: copper round rods in a closed housing (lengths in mm)",
           "--rods round (default), --housing-height 25 mm (default: a twelfth of a",
           "--metal copper (default; 5.813e+07 S/m)", "Housing: inner width W ",
-          "Rod  Diameter  Centre x  Gap to next  Shorted at  Loading (pF)",
-          "Taps (ideal 50 ohm ports to the housing): rod 1 at h = ",
+          "Rod  Diameter  Centre x  Gap to next  Shorted at  Loading (pF) Fringing (pF)",
+          "Taps: rod 1 at h = ", "are counted in the tap heights",
           "Capacitance per unit length / eps0", "the analysis took unloaded Q 1000",
           "Structure with copper loss", "ripple band, 975.312 to 1025.312 MHz"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;

@@ -148,7 +148,16 @@ TEST(Realization, LossAtFoAgreesWithTheEstimatedQ) {
         const double ideal =
             -design::loss_db(design::bandpass_circuit(lossy, design::element_values(f), f.f0).s21);
         const double structure = -design::loss_db(realized_response(r, {f.f0})[0].s21);
-        EXPECT_NEAR(structure / ideal, 1.0, 0.03) << kind_name(kind);
+        // Within 3 % for the lines alone (interdigital); a combline's
+        // loading capacitances behind their gaps' inductance add to each
+        // resonator's susceptance slope without loss, which the estimate from
+        // the lines leaves out: its structure loses some 9 % less.
+        if (kind == realization_kind::combline) {
+            EXPECT_LT(structure / ideal, 1.0);
+            EXPECT_GT(structure / ideal, 0.88);
+        } else {
+            EXPECT_NEAR(structure / ideal, 1.0, 0.03) << kind_name(kind);
+        }
         EXPECT_GT(r.qu_estimate, 3000.0);  // copper, 25 mm covers, 1 GHz
         EXPECT_LT(r.qu_estimate, 4000.0);
     }
@@ -160,8 +169,19 @@ TEST(Realization, LossAtFoAgreesWithTheEstimatedQ) {
 // wavelength.
 TEST(Realization, SpuriousPassbandWhereTheoryPutsIt) {
     const design::filter_spec f = chebyshev(5, 1000.0, 50.0);
+    // The lines' own passbands: the ends' fringing put back into the
+    // loading capacitances, the gaps' inductance and the tap wires left out
+    // (behind its gap's inductance a loading capacitance turns inductive
+    // some GHz up and moves the combline's next passband, as it would in
+    // the built filter).
     const auto peak = [&](const realization& r, double from, double to) {
-        const tem_model m(r.model, false);
+        tem_structure lines = r.model;
+        for (Eigen::Index i = 0; i < lines.end_capacitance.rows(); ++i)
+            lines.loading[std::size_t(i)] += lines.end_capacitance.row(i).sum();
+        lines.end_capacitance.resize(0, 0);
+        lines.gap_inductance.resize(0, 0);
+        lines.wires = {};
+        const tem_model m(lines, false);
         double best = 0.0, at = 0.0;
         for (double x = from; x <= to; x += 0.0005) {
             const double p = std::norm(m.response(x * f.f0 * 1e6).s21);

@@ -1,0 +1,197 @@
+// One end region per rod, from the middle of one neighbour to the other's
+// (or the side wall): each rod in turn at 1 V, its column at the share of
+// the gap it has crossed, the rest at 0 V.
+#include "endfield/open_end.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "endfield/graded_lines.hpp"
+#include "endfield/grid_laplace.hpp"
+
+namespace brantover::endfield {
+
+namespace {
+
+constexpr double solve_tolerance = 1e-8;
+constexpr double grading = 1.3;
+// The largest grid of an end region: some seconds of conjugate gradients.
+constexpr std::size_t most_nodes = 400000;
+
+struct window {
+    int first = 0, last = 0;  // the rods it holds
+    double from = 0.0, to = 0.0;
+};
+
+window window_of(const open_ends& e, int rod) {
+    const int n = int(e.row.x.size());
+    window w;
+    w.first = std::max(0, rod - 1);
+    w.last = std::min(n - 1, rod + 1);
+    // The neighbours screen the rod's field off: the window is cut through
+    // their middles, as metal (the second neighbours moved the open end's
+    // own capacitance by under 0.2 %).
+    w.from = rod >= 1 ? e.row.x[std::size_t(rod - 1)] : 0.0;
+    w.to = rod + 1 <= n - 1 ? e.row.x[std::size_t(rod + 1)] : e.row.width;
+    return w;
+}
+
+double half_size(const open_ends& e, int rod) { return 0.5 * e.row.size[std::size_t(rod)]; }
+
+// Whether (x, y) lies in rod m's cross-section.
+bool inside(const open_ends& e, int m, double x, double y) {
+    const double eps = 1e-9 * e.row.height;
+    const double dx = x - e.row.x[std::size_t(m)], dy = y - 0.5 * e.row.height;
+    const double r = half_size(e, m);
+    if (e.row.shape == crosssection::rod_shape::round) return dx * dx + dy * dy <= r * r + eps * r;
+    return std::fabs(dx) <= r + eps && std::fabs(dy) <= 0.5 * e.row.bar_thickness + eps;
+}
+
+// Column i of the matrix for rod i at 1 V, from a grid with `cells` across
+// the thinnest rod of the window.
+Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
+    const int n = int(e.row.x.size());
+    const window w = window_of(e, rod);
+    const double b = e.row.height, gap = e.housing_length - e.rod_length;
+    // Half a housing height beyond the end the field is the lines' own
+    // (a whole height changed the result by under 0.1 %).
+    const double beyond = std::min(0.5 * b, 0.5 * e.rod_length);
+    const int facing = e.short_end[std::size_t(rod)];  // rods open at the same wall share it
+    const auto faces_here = [&](int m) { return e.short_end[std::size_t(m)] == facing; };
+
+    double thinnest = HUGE_VAL, thickest = 0.0;
+    for (int m = w.first; m <= w.last; ++m) {
+        thinnest = std::min(thinnest, 2.0 * half_size(e, m));
+        thickest = std::max(thickest, 2.0 * half_size(e, m));
+    }
+    // Rods far apart or far thinner than the housing would ask for grids of
+    // millions of nodes: the cells across the end are made fewer until the
+    // grid keeps within a bound (each halving of the cells costs a few per
+    // cent of the end's own capacitance, a fraction of a per cent of the
+    // loading it is counted in).
+    grid g;
+    for (int across = cells;; across = std::max(4, across * 3 / 4)) {
+        const double h = thinnest / across;
+        const double largest = b / 6.0;
+
+        std::vector<double> fixed_x{w.from, w.to};
+        std::vector<feature> along_x;
+        for (int m = w.first; m <= w.last; ++m) {
+            const double x = e.row.x[std::size_t(m)], r = half_size(e, m);
+            fixed_x.insert(fixed_x.end(), {x - r, x, x + r});
+            along_x.push_back({x - r, x + r, m == rod ? h : 2.0 * h});
+        }
+        const double thick =
+            e.row.shape == crosssection::rod_shape::bar ? e.row.bar_thickness : thickest;
+        std::vector<double> fixed_y{0.5 * b - 0.5 * thick};
+        const std::vector<feature> along_y{{0.5 * b - 0.5 * thickest, 0.5 * b, h}};
+        // Along z, from the wall the end faces: the gap finely, and the rod's end.
+        const double hz = std::min(h, gap / (0.5 * across));
+        const std::vector<feature> along_z{{0.0, gap + half_size(e, rod), hz}};
+
+        g.x = graded_lines(w.from, w.to, fixed_x, along_x, largest, grading);
+        g.y = graded_lines(0.0, 0.5 * b, fixed_y, along_y, largest, grading);
+        g.z = graded_lines(0.0, gap + beyond, {gap}, along_z, largest, grading);
+        if (g.nodes() <= most_nodes || across == 4) break;
+    }
+
+    // Which conductor each node belongs to, and the share of its charge that
+    // counts for that conductor (a column's node at the fraction of the gap
+    // it has crossed).
+    const std::size_t nodes = g.nodes();
+    std::vector<int> owner(nodes, -1);
+    std::vector<double> share(nodes, 0.0), potential(nodes, 0.0);
+    std::vector<bool> held(nodes, false);
+    const double eps = 1e-9 * b;
+    for (std::size_t k = 0; k < g.z.size(); ++k)
+        for (std::size_t j = 0; j < g.y.size(); ++j)
+            for (std::size_t i = 0; i < g.x.size(); ++i)
+                for (int m = w.first; m <= w.last; ++m) {
+                    if (!inside(e, m, g.x[i], g.y[j])) continue;
+                    const double z = g.z[k];
+                    double part = 0.0;
+                    if (!faces_here(m) || z >= gap - eps)
+                        part = 1.0;
+                    else if (e.column[std::size_t(m)] && z > eps)
+                        part = z / gap;
+                    else
+                        continue;
+                    const std::size_t node = g.node(i, j, k);
+                    held[node] = true;
+                    owner[node] = m;
+                    share[node] = part;
+                    potential[node] = m == rod ? part : 0.0;
+                    break;
+                }
+    const box_faces metal{true, true, true, false, true, false};
+    const laplace_system end(g, metal, held);
+    const std::vector<double> q = end.charges(potential, solve_tolerance);
+
+    // The lines alone: the cross-section on the same x and y lines.
+    grid section{g.x, g.y, {0.0}};
+    const std::size_t across = section.nodes();
+    std::vector<int> line_owner(across, -1);
+    std::vector<bool> line_held(across, false);
+    std::vector<double> line_potential(across, 0.0);
+    for (std::size_t j = 0; j < g.y.size(); ++j)
+        for (std::size_t i = 0; i < g.x.size(); ++i)
+            for (int m = w.first; m <= w.last; ++m)
+                if (inside(e, m, g.x[i], g.y[j])) {
+                    const std::size_t node = section.node(i, j, 0);
+                    line_owner[node] = m;
+                    line_held[node] = true;
+                    line_potential[node] = m == rod ? 1.0 : 0.0;
+                    break;
+                }
+    const laplace_system line(section, metal, line_held);
+    const std::vector<double> per_length = line.charges(line_potential, solve_tolerance);
+
+    Eigen::VectorXd column = Eigen::VectorXd::Zero(n);
+    for (std::size_t node = 0; node < nodes; ++node)
+        if (owner[node] >= 0) column(owner[node]) += share[node] * q[node];
+    for (std::size_t node = 0; node < across; ++node)
+        if (line_owner[node] >= 0) column(line_owner[node]) -= beyond * per_length[node];
+    // The window holds the lower half of the housing; the upper half mirrors
+    // it. Rods whose open ends face the other wall share no end with this
+    // one.
+    column *= 2.0;
+    for (int m = 0; m < n; ++m)
+        if (m != rod && (m < w.first || m > w.last || !faces_here(m))) column(m) = 0.0;
+    return column;
+}
+
+// Whether the row mirrors onto itself (rod m onto rod n - 1 - m), the ends
+// either the same or swapped for every rod.
+bool mirrored(const open_ends& e) {
+    const std::size_t n = e.row.x.size();
+    const double eps = 1e-9 * e.row.width;
+    bool same = true, swapped = true;
+    for (std::size_t m = 0; m < n; ++m) {
+        const std::size_t o = n - 1 - m;
+        if (std::fabs(e.row.x[m] + e.row.x[o] - e.row.width) > eps ||
+            std::fabs(e.row.size[m] - e.row.size[o]) > eps || e.column[m] != e.column[o])
+            return false;
+        same = same && e.short_end[m] == e.short_end[o];
+        swapped = swapped && e.short_end[m] != e.short_end[o];
+    }
+    return same || swapped;
+}
+
+}  // namespace
+
+Eigen::MatrixXd open_end_capacitance(const open_ends& e, int cells) {
+    const int n = int(e.row.x.size());
+    const bool mirror = mirrored(e);
+    Eigen::MatrixXd c = Eigen::MatrixXd::Zero(n, n);
+    for (int i = 0; i < n; ++i) {
+        if (mirror && i > n - 1 - i) {
+            for (int m = 0; m < n; ++m) c(m, i) = c(n - 1 - m, n - 1 - i);
+            continue;
+        }
+        c.col(i) = end_column(e, i, cells);
+    }
+    // Each mutual entry comes from two solutions; the matrix is symmetric.
+    return 0.5 * (c + c.transpose());
+}
+
+}  // namespace brantover::endfield

@@ -1,0 +1,118 @@
+// The end effects of a realized row of rods.
+#include "realize/end_effects.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "crosssection/cross_section.hpp"
+#include "endfield/open_end.hpp"
+#include "realize/physics.hpp"
+
+namespace brantover::realize {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// ln(GMD / a) of a rectangle a by t carrying an even current (Grover); a
+// flat strip's is ln(a) - 3/2.
+double log_gmd_ratio(double a, double t) {
+    if (t <= 0.0) return -1.5;
+    const double p = a / t, q = t / a;
+    return std::log(std::hypot(a, t) / a) - p * p / 12.0 * std::log1p(q * q) -
+           q * q / 12.0 * std::log1p(p * p) + 2.0 / 3.0 * p * std::atan(q) +
+           2.0 / 3.0 * q * std::atan(p) - 25.0 / 12.0;
+}
+
+// The radius of the round rod that holds the same charge as a bar a by t,
+// from the bar alone in a square housing twenty times its width
+// (59.95 ln(1.0787 D / d) ohm for a round rod there).
+double bar_radius(double a, double t) {
+    const double side = 20.0 * std::max(a, t);
+    crosssection::cross_section s;
+    s.width = s.height = side;
+    s.shape = crosssection::rod_shape::bar;
+    s.bar_thickness = t;
+    s.x = {side / 2.0};
+    s.size = {a};
+    crosssection::solve_request r;
+    r.tolerance = 1e-7;
+    const double k = crosssection::solve_cross_section(s, r).capacitance(0, 0);
+    return 0.5 * 1.0787 * side / std::exp(2.0 * pi / k);
+}
+
+// Per unit length, the inductance an even current over the rod's face adds
+// to the same current on its surface.
+double spread_inductance(const resolved_options& o, double size) {
+    if (o.rods == crosssection::rod_shape::round) return mu0 / (8.0 * pi);
+    const double t = o.bar_thickness * 1e-3;
+    return mu0 / (2.0 * pi) * (std::log(bar_radius(size, t) / size) - log_gmd_ratio(size, t));
+}
+
+std::string mm(double m) {
+    std::ostringstream s;
+    s.precision(4);
+    s << m * 1e3;
+    return s.str();
+}
+
+}  // namespace
+
+bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effects& e,
+                      std::string& error) {
+    const crosssection::cross_section section = layout(o, g.row);
+    const std::size_t n = section.x.size();
+    const double b = section.height, gap = b / 4.0, housing = g.length + gap;
+    end_effects found;
+    found.counted = true;
+    found.gap = gap;
+
+    endfield::open_ends ends;
+    ends.row = section;
+    ends.rod_length = g.length;
+    ends.housing_length = housing;
+    ends.short_end = g.short_end;
+    for (const double c : g.loading) ends.column.push_back(c > 0.0);
+    found.end_capacitance = eps0 * endfield::open_end_capacitance(ends);
+
+    for (std::size_t i = 0; i < n; ++i)
+        found.column_inductance.push_back(gap * spread_inductance(o, section.size[i]));
+
+    // The tap wires: each in the y-z cross-section of the housing it crosses.
+    const double diameter = o.tap_wire_diameter * 1e-3;
+    const std::array<std::size_t, 2> rods{0, n - 1};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::size_t rod = rods[k];
+        const double z = g.short_end[rod] == 0 ? g.tap[k] : housing - g.tap[k];
+        crosssection::cross_section wire;
+        wire.width = housing;
+        wire.height = b;
+        wire.x = {z};
+        wire.size = {diameter};
+        std::string why;
+        if (!crosssection::check_cross_section(wire, why)) {
+            error = "a tap wire of " + mm(diameter) + " mm does not fit between the covers and " +
+                    "end walls at the tap " + mm(g.tap[k]) + " mm up rod " +
+                    std::to_string(rod + 1) + "; choose a thinner --tap-wire-diameter";
+            return false;
+        }
+        crosssection::solve_request r;
+        r.tolerance = 1e-7;
+        const double k_wire = crosssection::solve_cross_section(wire, r).capacitance(0, 0);
+        found.wires[k].impedance = eta0 / k_wire;
+        found.wires[k].length = k == 0
+                                    ? section.x.front() - section.size.front() / 2.0
+                                    : section.width - section.x.back() - section.size.back() / 2.0;
+    }
+    e = found;
+    return true;
+}
+
+Eigen::MatrixXd gap_inductance(const end_effects& e, const Eigen::MatrixXd& c) {
+    Eigen::MatrixXd l = (e.gap * mu0 * eps0) * c.inverse();
+    for (Eigen::Index i = 0; i < l.rows(); ++i) l(i, i) += e.column_inductance[std::size_t(i)];
+    return l;
+}
+
+}  // namespace brantover::realize

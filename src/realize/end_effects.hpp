@@ -1,0 +1,56 @@
+// What the coupled lines leave out at the ends of a realized filter, from
+// its dimensions, so that the corrections count it in:
+//  - the open ends' fringing: the electrostatic field of each open end, the
+//    gap to the wall it faces and, where a loading capacitance is, its
+//    column across the gap (endfield);
+//  - the gap's inductance: the loading capacitance spans the gap as a
+//    column of the rod's face, and its current flows through the gap as the
+//    rods' currents do along the lines, so the gap adds the lines' own
+//    inductance per length (L = mu0 eps0 C^-1) times its length, and each
+//    column the inductance of a current spread evenly over the rod's face
+//    instead of over its surface, (mu0 / 2 pi) ln(r / GMD): mu0 / 8 pi per
+//    length for a round rod;
+//  - the tap wires: each a line from the port in the side wall to its rod
+//    at y = b / 2, z = h, of the impedance of a round wire of the tap wire's
+//    diameter in the cross-section it runs through (the housing's end walls
+//    and covers around it).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "realize/geometry_fit.hpp"
+#include "realize/realize_options.hpp"
+#include "realize/tem_model.hpp"
+
+namespace brantover::realize {
+
+struct end_effects {
+    bool counted = false;                   // false: the lines alone
+    Eigen::MatrixXd end_capacitance;        // F, Maxwell matrix at the open ends
+    double gap = 0.0;                       // m, open end to wall
+    std::vector<double> column_inductance;  // H per rod: the even spread's own, over the gap
+    std::array<tap_wire, 2> wires;
+};
+
+// The dimensions of a state the effects are found from.
+struct end_geometry {
+    rod_row row;
+    double length = 0.0;          // rod length, m
+    std::vector<int> short_end;   // per rod
+    std::vector<double> loading;  // F per rod; a positive one fills its gap
+    std::array<double, 2> tap{};  // m from the shorted end, rods 1 and n
+};
+
+// False with a one-line reason when a tap wire does not fit where the tap
+// is (naming --tap-wire-diameter).
+bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effects& e,
+                      std::string& error);
+
+// The gaps' inductance matrix (H) for lines of capacitance matrix `c` (F/m).
+Eigen::MatrixXd gap_inductance(const end_effects& e, const Eigen::MatrixXd& c);
+
+}  // namespace brantover::realize

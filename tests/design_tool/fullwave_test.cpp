@@ -1,0 +1,209 @@
+// brantover-design --openems: the model's folder made or refused whole, the
+// script holding the printed geometry, and the CI's full-wave run of a
+// three-resonator combline in openEMS, read back with the shared reader.
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "design_tool/design_fixture.hpp"
+#include "tools/touchstone_file.hpp"
+
+namespace brantover::design::testing {
+namespace {
+
+using FullwaveModel = design_tool;
+
+const std::vector<std::string> three_resonators = {
+    "--response", "chebyshev", "--n",      "3",   "--f0",      "1000",
+    "--bw",       "50",        "--ripple", "0.1", "--realize", "combline"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The rods of the script: centre, diameter as built, as drawn, shorted end
+// and loading capacitance.
+std::vector<std::vector<double>> script_rods(const std::string& script) {
+    std::vector<std::vector<double>> rods;
+    const std::regex tuple(
+        R"(\n    \(([-0-9.e]+), ([-0-9.e]+), ([-0-9.e]+), ([01]), ([-0-9.e]+)\),)");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), tuple);
+         it != std::sregex_iterator(); ++it) {
+        std::vector<double> v;
+        for (int k = 1; k <= 5; ++k) v.push_back(std::stod((*it)[k].str()));
+        rods.push_back(v);
+    }
+    return rods;
+}
+
+// The printed value of a CSV row "quantity,i,,value,unit".
+double csv_value(const std::string& csv, const std::string& quantity, int i) {
+    const std::string head = quantity + "," + std::to_string(i) + ",";
+    for (const std::string& line : lines_of(csv))
+        if (line.starts_with(head)) return std::stod(line.substr(line.find(',', head.size()) + 1));
+    brantover::testing::require(false, "no row " + head);
+    return 0.0;
+}
+
+// The script is written into a new folder, holds the rods and loading
+// capacitances as printed, and may replace itself; written again into the
+// same folder it replaces the model and nothing else.
+TEST_F(FullwaveModel, ScriptHoldsThePrintedGeometry) {
+    const tool_result r =
+        run(with(three_resonators, {"--csv", "--openems", at("model"), "--em-mesh", "coarse"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(files_in(at("model")), std::vector<std::string>{"model.py"});
+    const std::string script = read_file(at("model") + "/model.py");
+    EXPECT_NE(script.find("mesh_level = 'coarse'"), std::string::npos);
+    const auto rods = script_rods(script);
+    ASSERT_EQ(rods.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+        const auto& rod = rods[std::size_t(i - 1)];
+        EXPECT_NEAR(rod[0], csv_value(r.out, "rod_x", i), 1e-4);
+        EXPECT_NEAR(rod[1], csv_value(r.out, "rod_diameter", i), 1e-4);
+        EXPECT_NEAR(rod[4], csv_value(r.out, "loading_capacitance", i), 1e-4);
+        EXPECT_EQ(rod[3], 0.0);
+    }
+    const tool_result again = run(with(three_resonators, {"--openems", at("model")}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(read_file(at("model") + "/model.py").find("mesh_level = 'normal'"),
+              std::string::npos);
+}
+
+// Whole or nothing: a folder holding anything but the model, a file where
+// the folder would be, a folder that cannot be made, or a failure after the
+// folder was made leave everything as it was; --openems and --em-mesh only
+// with what they are for.
+TEST_F(FullwaveModel, RefusalsLeaveNothingBehind) {
+    std::filesystem::create_directory(at("busy"));
+    write_file(at("busy") + "/notes.txt", "mine\n");
+    write_file(at("plain"), "a file\n");
+    struct case_ {
+        std::vector<std::string> args;
+        std::string says;
+    } const cases[] = {
+        {with(three_resonators, {"--openems", at("busy")}),
+         "the folder '" + at("busy") +
+             "' holds other files ('notes.txt'); --openems writes into an empty folder or a new "
+             "one"},
+        {with(three_resonators, {"--openems", at("plain")}),
+         "--openems '" + at("plain") + "' is not a folder"},
+        {with(three_resonators, {"--openems", at("missing/model")}),
+         "cannot make the folder '" + at("missing/model") + "': No such file or directory"},
+        {{"--response", "chebyshev", "--n", "3", "--f0", "1000", "--bw", "50", "--ripple", "0.1",
+          "--openems", at("new")},
+         "--openems is for --realize"},
+        {with(three_resonators, {"--em-mesh", "fine"}), "--em-mesh is for --openems"},
+        {with(three_resonators, {"--openems", at("new"), "--em-mesh", "rough"}),
+         "rough not in {coarse,normal,fine}"},
+        {with(three_resonators, {"--openems", at("new"), "--touchstone", at("missing/x.s2p")}),
+         "cannot write '" + at("missing/x.s2p") + "'"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.says);
+        expect_failure(run(c.args), c.says);
+    }
+    EXPECT_EQ(files_in(at("busy")), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(read_file(at("plain")), "a file\n");
+    EXPECT_FALSE(std::filesystem::exists(at("new")));
+    EXPECT_FALSE(std::filesystem::exists(at("missing")));
+}
+
+// A folder the user may not write in is refused with the system's reason,
+// as an unprivileged user (root may write anywhere), and stays as it was.
+TEST_F(FullwaveModel, FolderTheUserMayNotWriteIsRefused) {
+    std::filesystem::create_directory(at("locked"));
+    ASSERT_EQ(::chmod(at("locked").c_str(), 0755), 0);
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    for (const char* target : {"locked", "locked/new"}) {
+        SCOPED_TRACE(target);
+        const tool_result r = run_design(dir, with(three_resonators, {"--openems", target}),
+                                         output_to::file, as_user);
+        if (r.status == 0 && ::geteuid() != 0) GTEST_SKIP() << "this user may write anywhere";
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+        EXPECT_TRUE(files_in(at("locked")).empty());
+    }
+}
+
+#ifdef BRANTOVER_OPENEMS_PYTHON
+// A file name that Python would read as code is shown inert in the script.
+TEST_F(FullwaveModel, ReportNamesStayInert) {
+    store(answers(filter_of("1", "", "3")), "r.txt");
+    const std::string odd = at("x'); import os; os.system('false') #\\.txt");
+    std::filesystem::rename(at("r.txt"), odd);
+    ASSERT_EQ(run({odd, "--realize", "combline", "--openems", at("m")}).status, 0);
+    const std::string check = std::string(BRANTOVER_OPENEMS_PYTHON) +
+                              " -c \"import ast,sys; ast.parse(open(sys.argv[1]).read())\" '" +
+                              at("m") + "/model.py'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    const std::string script = read_file(at("m") + "/model.py");
+    EXPECT_EQ(script.find("\nimport os; os.system"), std::string::npos);
+}
+#endif
+
+// The CI's full-wave check: a three-resonator combline on the coarse mesh
+// runs in openEMS until its energy has decayed, and its Touchstone file reads
+// back through the shared reader: lossless and reciprocal, |S11|^2 + |S21|^2
+// within 0.95 .. 1.05 at every frequency, and the passband (the geometric
+// mean of its outer 3 dB edges) within 5 % of Fo.
+TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
+#ifndef BRANTOVER_OPENEMS_PYTHON
+    GTEST_SKIP() << "openEMS is not installed (Debian python3-openems): the full-wave model is "
+                    "not run";
+#else
+    ASSERT_EQ(run(with(three_resonators, {"--openems", at("fw"), "--em-mesh", "coarse"})).status,
+              0);
+    const std::string command =
+        "cd '" + at("fw") + "' && " + BRANTOVER_OPENEMS_PYTHON + " model.py > run.log 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << read_file(at("fw") + "/run.log");
+    const std::string text = read_file(at("fw") + "/model.s2p");
+    EXPECT_NE(text.find("the energy decayed to -50 dB after"), std::string::npos) << text;
+    EXPECT_NE(text.find("! run time "), std::string::npos);
+    EXPECT_NE(text.find("! mesh coarse: "), std::string::npos);
+
+    std::vector<tools::s_parameters> points;
+    tools::touchstone_summary summary;
+    std::string error;
+    ASSERT_TRUE(tools::read_touchstone_file(
+        at("fw") + "/model.s2p", [&](const tools::s_parameters& p) { points.push_back(p); },
+        summary, error))
+        << error;
+    ASSERT_GT(points.size(), 100u);
+    double low = 0.0, high = 0.0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const tools::s_parameters& p = points[k];
+        const double power = std::norm(p.s11) + std::norm(p.s21);
+        EXPECT_GE(power, 0.95) << p.frequency;
+        EXPECT_LE(power, 1.05) << p.frequency;
+        if (std::norm(p.s21) >= 0.5) {
+            if (low == 0.0) low = p.frequency;
+            high = p.frequency;
+        }
+    }
+    ASSERT_GT(low, 0.0) << "no passband";
+    EXPECT_NEAR(std::sqrt(low * high) / 1e9, 1.0, 0.05);
+#endif
+}
+
+}  // namespace
+}  // namespace brantover::design::testing

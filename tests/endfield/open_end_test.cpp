@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "endfield/graded_lines.hpp"
+#include "endfield/grid_laplace.hpp"
+#include "endfield/open_end.hpp"
+
+namespace brantover::endfield {
+namespace {
+
+// A square bar of side w alone in a housing five times as wide and high,
+// its open end `gap` from the end wall.
+open_ends square_bar(double w, double gap, bool column) {
+    open_ends e;
+    e.row.width = e.row.height = 5.0 * w;
+    e.row.shape = crosssection::rod_shape::bar;
+    e.row.bar_thickness = w;
+    e.row.x = {2.5 * w};
+    e.row.size = {w};
+    e.rod_length = 3.0 * w;
+    e.housing_length = e.rod_length + gap;
+    e.short_end = {0};
+    e.column = {column};
+    return e;
+}
+
+// The grid's finite differences against exact results: a parallel-plate
+// capacitor (eps0 A / d on any grid, the sides a plane the field does not
+// cross) and the round rod centred in a square housing, a uniform line along
+// z (59.95 ln(1.0787 D / d) ohm: C / eps0 = 376.73 / Z per unit length), to
+// 1 % on a graded grid of 24 cells across the rod.
+TEST(GridLaplace, AgainstExactResults) {
+    {
+        grid g;
+        g.x = graded_lines(0.0, 3.0, {}, {{0.0, 3.0, 0.5}}, 0.5, 1.3);
+        g.y = graded_lines(0.0, 2.0, {}, {{0.0, 2.0, 0.25}}, 0.25, 1.3);
+        g.z = graded_lines(0.0, 0.7, {}, {{0.0, 0.7, 0.05}}, 0.05, 1.3);
+        std::vector<bool> held(g.nodes(), false);
+        std::vector<double> v(g.nodes(), 0.0);
+        for (std::size_t j = 0; j < g.y.size(); ++j)
+            for (std::size_t i = 0; i < g.x.size(); ++i) {
+                held[g.node(i, j, g.z.size() - 1)] = true;
+                v[g.node(i, j, g.z.size() - 1)] = 1.0;
+            }
+        const laplace_system plates(g, {false, false, false, false, true, false}, held);
+        const std::vector<double> q = plates.charges(v, 1e-12);
+        double top = 0.0;
+        for (std::size_t j = 0; j < g.y.size(); ++j)
+            for (std::size_t i = 0; i < g.x.size(); ++i) top += q[g.node(i, j, g.z.size() - 1)];
+        EXPECT_NEAR(top, 3.0 * 2.0 / 0.7, 1e-9);
+    }
+    {
+        // The staircase of a round rod on a grid is thinner than the rod by
+        // a part of a cell: the error falls as the cell, and two grids
+        // extrapolated (Richardson) leave it to within 0.5 %.
+        const double D = 20.0, d = 8.0;
+        const auto per_length = [&](int across) {
+            const double h = d / across;
+            grid g;
+            g.x = graded_lines(0.0, D, {D / 2 - d / 2, D / 2, D / 2 + d / 2},
+                               {{D / 2 - d / 2, D / 2 + d / 2, h}}, D / 10.0, 1.2);
+            g.y = g.x;
+            g.z = {0.0};
+            std::vector<bool> held(g.nodes(), false);
+            std::vector<double> v(g.nodes(), 0.0);
+            for (std::size_t j = 0; j < g.y.size(); ++j)
+                for (std::size_t i = 0; i < g.x.size(); ++i) {
+                    const double dx = g.x[i] - D / 2, dy = g.y[j] - D / 2;
+                    if (dx * dx + dy * dy <= d * d / 4 * (1 + 1e-9)) {
+                        held[g.node(i, j, 0)] = true;
+                        v[g.node(i, j, 0)] = 1.0;
+                    }
+                }
+            const laplace_system line(g, {true, true, true, true, false, false}, held);
+            const std::vector<double> q = line.charges(v, 1e-12);
+            double total = 0.0;
+            for (std::size_t n = 0; n < g.nodes(); ++n)
+                if (v[n] == 1.0) total += q[n];
+            return total;
+        };
+        const double exact = 376.730313 / (59.9585 * std::log(1.0787 * D / d));
+        const double c24 = per_length(24), c48 = per_length(48);
+        EXPECT_LT(c24, c48);
+        EXPECT_LT(c48, exact);
+        EXPECT_NEAR((2.0 * c48 - c24) / exact, 1.0, 0.005);
+    }
+}
+
+// The open end close to its wall is a parallel-plate capacitor, eps0 w^2 /
+// gap, with the fringing of its rim on top: at a gap of w / 40 the rim adds
+// about a quarter ((eps0 / pi)(1 + ln(2 pi b / gap)) per length of rim
+// against 40 eps0 w; refined grids settle at 1.29), and with the loading
+// capacitance's column across the gap the end holds the same field. At a
+// gap of w / 4 the 10 cells across the end the realization takes are within
+// 4 % of 16 (and of 40: 3.5 %).
+TEST(OpenEnd, ParallelPlateLimitAndRefinement) {
+    const double w = 1.0, gap = w / 40.0;
+    for (const bool column : {false, true}) {
+        SCOPED_TRACE(column ? "column" : "bare");
+        const double c = open_end_capacitance(square_bar(w, gap, column), 10)(0, 0);
+        const double plates = w * w / gap;
+        EXPECT_GT(c / plates, 1.15);
+        EXPECT_LT(c / plates, 1.45);
+    }
+    const open_ends apart = square_bar(w, w / 4.0, true);
+    const double coarse = open_end_capacitance(apart, 10)(0, 0);
+    const double fine = open_end_capacitance(apart, 16)(0, 0);
+    EXPECT_GT(coarse, fine);
+    EXPECT_NEAR(coarse / fine, 1.0, 0.04);
+}
+
+}  // namespace
+}  // namespace brantover::endfield

@@ -63,6 +63,28 @@ end_geometry geometry_of(const design_state& s) {
     return g;
 }
 
+void mirror_matrix(Eigen::MatrixXd& m) {
+    const Eigen::MatrixXd mirrored = m.reverse();  // not aliased with the result
+    m = 0.5 * (m + mirrored);
+}
+
+void mirror_solution(design_state& s) {
+    mirror_matrix(s.solved);
+    const std::vector<Eigen::MatrixXd> fitted = s.sensitivity;
+    for (std::size_t k = 0; k < fitted.size(); ++k)
+        s.sensitivity[k] = 0.5 * (fitted[k] + fitted[fitted.size() - 1 - k].reverse());
+}
+
+void mirror_ends(end_effects& e) {
+    if (!e.counted) return;
+    mirror_matrix(e.end_capacitance);
+    std::vector<double>& l = e.column_inductance;
+    for (std::size_t i = 0; i < l.size() / 2; ++i)
+        l[i] = l[l.size() - 1 - i] = 0.5 * (l[i] + l[l.size() - 1 - i]);
+    for (double tap_wire::*part : {&tap_wire::length, &tap_wire::impedance})
+        e.wires[0].*part = e.wires[1].*part = 0.5 * (e.wires[0].*part + e.wires[1].*part);
+}
+
 tem_structure make_structure(const design_state& s) {
     tem_structure t;
     Eigen::MatrixXd c = s.solved;

@@ -58,6 +58,15 @@ end_geometry geometry_of(const design_state& s);
 // if refitted to the state's targets: to first order from the fitted ones.
 tem_structure make_structure(const design_state& s);
 
+// A mirrored row's field solution made to mirror exactly, not only to the
+// solver's tolerance (a bar's comes a few parts in 1e7 off): the TEM model
+// of a symmetric design then finds its mirror and solves it by halves.
+// mirror_matrix: entry (i, j) and (n-1-i, n-1-j) both their mean.
+void mirror_matrix(Eigen::MatrixXd& m);
+void mirror_solution(design_state& s);
+// The same for the ends found of a mirrored row.
+void mirror_ends(end_effects& e);
+
 // Which rods' open ends are at z = 0: 0 shorted at z = 0, 1 at z = L.
 int short_end(realization_kind k, int rod);
 

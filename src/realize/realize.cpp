@@ -85,7 +85,11 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     crosssection::solve_request request;
     request.tolerance = field_tolerance(o);
     request.charge_square = true;
-    const crosssection::field_solution field = crosssection::solve_cross_section(section, request);
+    crosssection::field_solution field = crosssection::solve_cross_section(section, request);
+    if (symmetric_design(d)) {
+        mirror_matrix(field.capacitance);
+        mirror_matrix(field.charge_square);
+    }
     const line_loss loss = line_loss_matrices(field.capacitance, field.charge_square);
     // Couplings as strong as two rods can give may leave a rod no thicker
     // than a wire: refused, as no one machines it.
@@ -179,6 +183,7 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     s.n = f.n;
     s.bare.assign(std::size_t(f.n), false);
     fit_result last;
+    const bool symmetric = symmetric_design(d);
     const refit_rods refit = [&](design_state& state) {
         // Targets that moved by less than a part in 1e5 need no new rods:
         // make_structure's first-order step holds them to far better, and
@@ -208,6 +213,7 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
         state.fitted = state.mutual;
         state.sensitivity = last.sensitivity;
         state.row_sensitivity = last.row_sensitivity;
+        if (symmetric) mirror_solution(state);
         return true;
     };
     // The ends are counted in the combline realization, whose full-wave
@@ -221,7 +227,9 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
             state.ends = end_effects{};
             return true;
         }
-        return find_end_effects(o, geometry_of(state), state.ends, error);
+        if (!find_end_effects(o, geometry_of(state), state.ends, error)) return false;
+        if (symmetric) mirror_ends(state.ends);
+        return true;
     };
     error.clear();
     if (!correct_design(s, f, g, o, t.slope, refit, ends, error)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -134,6 +135,32 @@ TEST(Realization, GeometryFollowsTheConventions) {
             EXPECT_GE(bare, 1);
         }
     }
+}
+
+// A mirror-symmetric filter's field solution mirrors exactly, not only to
+// the field solver's tolerance (bars come a few parts in 1e7 off): the TEM
+// model then finds the mirror and solves it by halves, and the printed
+// matrix reads the same from either port.
+TEST(Realization, MirroredFilterMirrorsExactly) {
+    const design::filter_spec f = chebyshev(4, 1000.0, 50.0);
+    for (const auto kind : {realization_kind::combline, realization_kind::interdigital})
+        for (const auto shape : {crosssection::rod_shape::round, crosssection::rod_shape::bar}) {
+            realize_options o = options(kind);
+            o.rods = shape;
+            const realization r = realized(f, o);
+            const auto n = std::size_t(r.n);
+            double largest = 0.0;
+            for (const auto& row : r.capacitance)
+                for (const double c : row) largest = std::max(largest, std::fabs(c));
+            for (std::size_t i = 0; i < n; ++i) {
+                EXPECT_EQ(r.loading_capacitance[i], r.loading_capacitance[n - 1 - i]);
+                for (std::size_t j = 0; j < n; ++j)
+                    EXPECT_NEAR(r.capacitance[i][j], r.capacitance[n - 1 - i][n - 1 - j],
+                                1e-12 * largest)
+                        << kind_name(kind)
+                        << (shape == crosssection::rod_shape::bar ? " bars" : "");
+            }
+        }
 }
 
 // The realized structure with its conductor loss loses at Fo what the ideal

@@ -101,24 +101,18 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
         const double beta_l = w0 / realize::light_speed * r.tap_wire_length[k] * 1e-3;
         return r.tap_wire_impedance[k] * std::tan(beta_l) / w0 * 1e9;
     };
-    if (r.ends_counted)
-        std::snprintf(wires, sizeof wires,
-                      "each by a round wire %.3f across from the side wall nearest its rod (x = "
-                      "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
-                      "wall. The wires, %.3f and %.3f long (lines of %.1f and %.1f ohm, about "
-                      "%.2f and %.2f nH at Fo), are counted in the tap heights; each open end's "
-                      "fringing to the wall it faces (above, with the loading capacitance's own "
-                      "field across the gap) is counted in (subtracted from) its loading "
-                      "capacitance.",
-                      r.tap_wire_diameter, r.tap_wire_length[0], r.tap_wire_length[1],
-                      r.tap_wire_impedance[0], r.tap_wire_impedance[1], wire_nh(0), wire_nh(1));
-    else
-        std::snprintf(wires, sizeof wires,
-                      "each by a round wire %.3f across from the side wall nearest its rod (x = "
-                      "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
-                      "wall. The wires and the open ends' fringing are not counted in an "
-                      "interdigital filter: a full-wave model shows what they do.",
-                      r.tap_wire_diameter);
+    const bool combline = r.options.kind == realize::realization_kind::combline;
+    std::snprintf(wires, sizeof wires,
+                  "each by a round wire %.3f across from the side wall nearest its rod (x = "
+                  "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
+                  "wall. The wires, %.3f and %.3f long (lines of %.1f and %.1f ohm, about "
+                  "%.2f and %.2f nH at Fo), are counted in the tap heights; each open end's "
+                  "fringing to the wall it faces (above%s) is counted in %s.",
+                  r.tap_wire_diameter, r.tap_wire_length[0], r.tap_wire_length[1],
+                  r.tap_wire_impedance[0], r.tap_wire_impedance[1], wire_nh(0), wire_nh(1),
+                  combline ? ", with the loading capacitance's own field across the gap" : "",
+                  combline ? "(subtracted from) its loading capacitance"
+                           : "the rods' common length and their trims");
     wrapped(s, std::string(taps) + " " + wires, "  ");
     s += '\n';
 }

@@ -178,9 +178,12 @@ bool shorten_for_tuning(design_state& s, double f0_hz, double slope) {
         return false;
     }
     // Shorter rods raise every resonator; the others take back capacitance,
-    // the one that needed most keeps none.
+    // the one that needed most keeps none. A rod left bare by an earlier
+    // shortening is raised with the rest and takes capacitance again: which
+    // rod needs most moves as the couplings and the ends' fringing settle.
     s.length /= 1.0 + raise;
     for (double& t : s.tap) t /= 1.0 + raise;
+    s.bare.assign(s.loading.size(), false);
     for (std::size_t i = 0; i < s.loading.size(); ++i) {
         double& c = s.loading[i];
         const bool neediest = -w0 * c / (2.0 * slope) == raise;

@@ -73,7 +73,12 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
     ends.rod_length = g.length;
     ends.housing_length = housing;
     ends.short_end = g.short_end;
-    for (const double c : g.loading) ends.column.push_back(c > 0.0);
+    // A combline rod's loading capacitance tunes it and fills its gap as a
+    // column; an interdigital rod's is at most a trim, small beside the
+    // gap's own field, which then stays as it is (counted as a column, a
+    // trim that appears on the way would jump the end's fringing).
+    for (const double c : g.loading)
+        ends.column.push_back(c > 0.0 && o.kind == realization_kind::combline);
     found.end_capacitance = eps0 * endfield::open_end_capacitance(ends);
 
     for (std::size_t i = 0; i < n; ++i)

@@ -52,8 +52,6 @@ struct realization {
     // fringing capacitance (pF), the inductance of the gap its loading
     // capacitance spans (nH; 0 without one), and each tap wire's length from
     // the wall to the rod (mm) and impedance (ohm).
-    // Combline only (false: the lines alone, the lists empty).
-    bool ends_counted = false;
     std::vector<double> end_fringing, gap_inductance;
     std::array<double, 2> tap_wire_length{}, tap_wire_impedance{};
     // Per-unit-length Maxwell capacitance matrix / eps0 of the cross-section.

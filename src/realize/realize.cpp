@@ -142,10 +142,8 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     built.solved = field.capacitance;
     built.sensitivity.clear();
     r.model = make_structure(built);
-    if (s.ends.counted)
-        for (std::size_t k = 0; k < 2; ++k) r.model.wires[k].length = r.tap_wire_length[k] * 1e-3;
-    r.ends_counted = s.ends.counted;
-    for (int i = 0; i < f.n && s.ends.counted; ++i) {
+    for (std::size_t k = 0; k < 2; ++k) r.model.wires[k].length = r.tap_wire_length[k] * 1e-3;
+    for (int i = 0; i < f.n; ++i) {
         r.end_fringing.push_back(r.model.end_capacitance(i, i) * 1e12);
         r.gap_inductance.push_back(
             r.loading_capacitance[std::size_t(i)] > 0.0 ? r.model.gap_inductance(i, i) * 1e9 : 0.0);
@@ -216,17 +214,10 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
         if (symmetric) mirror_solution(state);
         return true;
     };
-    // The ends are counted in the combline realization, whose full-wave
-    // model they bring onto Fo. In an interdigital filter the rods' ends face
-    // their neighbours' shorted ends across the gap, which the coupled lines
-    // (all over one length) do not hold either; counted alone, the ends
-    // moved wide interdigital filters off the analysed response, so the
-    // lines are left as they are there.
+    // The ends as the dimensions have them: each open end's fringing to the
+    // wall it faces and the tap wires, which the coupled lines leave out and
+    // which move a full-wave model of the lines' design well off Fo.
     const find_ends ends = [&](design_state& state) {
-        if (o.kind != realization_kind::combline) {
-            state.ends = end_effects{};
-            return true;
-        }
         if (!find_end_effects(o, geometry_of(state), state.ends, error)) return false;
         if (symmetric) mirror_ends(state.ends);
         return true;

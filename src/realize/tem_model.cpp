@@ -133,7 +133,10 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
     std::vector<int> loaded;
     for (int i = 0; i < rods_; ++i) {
         const double c = t_.loading[std::size_t(i)];
-        if (!gaps) {
+        // A capacitance the corrections ask to be negative is no capacitor
+        // in the gap but what the rods' length is to give: a plain
+        // susceptance at the open end until the rods are shortened.
+        if (!gaps || c < 0.0) {
             b(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) += w * c;
         } else if (c > 0.0) {
             loaded.push_back(i);

@@ -41,9 +41,12 @@ realization realized(const design::filter_spec& f, const realize_options& o) {
 // structure: centre (geometric mean of the 3 dB edges) within 2 % of the
 // bandwidth from Fo, 3 dB bandwidth within 2 % of the ideal circuit's, worst
 // return loss in the design band no more than 2 dB below the ideal
-// circuit's; both without loss. Cases across the table: combline n 3 .. 10,
-// 0.5 .. 15 %, theta0 30 .. 60 degrees; interdigital n 3 .. 10, 3 .. 40 %;
-// and the maximally flat and Bessel responses.
+// circuit's; both without loss, the open ends and tap wires counted. Cases
+// across the table: combline n 3 .. 10, 0.5 .. 15 %, theta0 30 .. 60
+// degrees; interdigital n 3 .. 10, 3 .. 40 %; and the maximally flat and
+// Bessel responses. (Three or four resonators over the widest bands, where
+// the ends' capacitance changes the resonators across the band more than
+// the dimensions make up for, are beyond the bounds and say so.)
 TEST(Realization, FirstPassMeetsTheAnalysedResponse) {
     struct case_row {
         realization_kind kind;
@@ -64,7 +67,8 @@ TEST(Realization, FirstPassMeetsTheAnalysedResponse) {
         {comb, cheb, 10, 0.15, 45},
         {comb, cheb, 10, 0.05, 60},
         {inter, cheb, 3, 0.03, 90},
-        {inter, cheb, 3, 0.40, 90},
+        {inter, cheb, 3, 0.20, 90},
+        {inter, cheb, 4, 0.30, 90},
         {inter, cheb, 5, 0.20, 90},
         {inter, cheb, 8, 0.10, 90},
         {inter, cheb, 10, 0.40, 90},
@@ -254,7 +258,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     thick.bar_thickness = 30.0;
     realize_options bad_metal = options(realization_kind::combline);
     bad_metal.conductivity = -1.0;
-    design::filter_spec lin = chebyshev(5, 1000.0, 200.0);
+    design::filter_spec lin = chebyshev(5, 1000.0, 220.0);
     lin.resp = response::linear_phase;
     const refusal cases[] = {
         {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},

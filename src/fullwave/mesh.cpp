@@ -151,7 +151,7 @@ mesh_rules rules_of(mesh_level level) {
     switch (level) {
         case mesh_level::coarse: return {8, 4, 20, 1.5};
         case mesh_level::normal: return {12, 6, 30, 1.4};
-        case mesh_level::fine: return {20, 8, 40, 1.3};
+        case mesh_level::fine: return {32, 8, 40, 1.3};
     }
     return {8, 6, 30, 1.4};
 }

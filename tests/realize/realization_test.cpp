@@ -67,6 +67,8 @@ TEST(Realization, FirstPassMeetsTheAnalysedResponse) {
         {comb, cheb, 10, 0.15, 45},
         {comb, cheb, 10, 0.05, 60},
         {inter, cheb, 3, 0.03, 90},
+        {inter, cheb, 5, 0.03, 90},
+        {inter, cheb, 10, 0.03, 90},
         {inter, cheb, 3, 0.20, 90},
         {inter, cheb, 4, 0.30, 90},
         {inter, cheb, 5, 0.20, 90},

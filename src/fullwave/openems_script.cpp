@@ -71,36 +71,29 @@ def face_nodes(x, size):
 
 def run_engine(fdtd, work, threads):
     """Runs openEMS with its messages shown as they come and kept: they
-    tell whether the energy decayed or the step limit stopped the run."""
-    read_end, write_end = os.pipe()
+    tell whether the energy decayed or the step limit stopped the run.
+    Another process (tee) copies them, not a thread of this one: openEMS
+    keeps Python's lock while it runs, so a thread reading its messages
+    would wait for the lock while openEMS waits for room in the pipe."""
+    kept = os.path.join(work, 'engine.log')
     sys.stdout.flush()
     sys.stderr.flush()
+    # -p: on when the console's pipe is gone, into the file all the same.
+    tee = subprocess.Popen(['tee', '-p', kept], stdin=subprocess.PIPE)
     saved = (os.dup(1), os.dup(2))
-    os.dup2(write_end, 1)
-    os.dup2(write_end, 2)
-    os.close(write_end)
-    kept = []
-
-    def pump():
-        with os.fdopen(read_end, 'rb') as pipe:
-            while True:
-                chunk = pipe.read1(65536)
-                if not chunk:
-                    break
-                os.write(saved[0], chunk)
-                kept.append(chunk)
-
-    thread = threading.Thread(target=pump)
-    thread.start()
+    os.dup2(tee.stdin.fileno(), 1)
+    os.dup2(tee.stdin.fileno(), 2)
     try:
         fdtd.Run(work, verbose=1, numThreads=threads)
     finally:
         os.dup2(saved[0], 1)
         os.dup2(saved[1], 2)
-        thread.join()
         os.close(saved[0])
         os.close(saved[1])
-    return b''.join(kept).decode('utf-8', 'replace')
+        tee.stdin.close()
+        tee.wait()
+    with open(kept, 'rb') as log:
+        return log.read().decode('utf-8', 'replace')
 
 
 def db_deg(s):
@@ -308,7 +301,7 @@ std::string openems_script(const realize::realization& r, const design::filter_s
                   "# length (to 0.5 %), found by finite differences on these mesh lines.\n"
                 : "")
       << "\nimport cmath\nimport math\nimport os\nimport re\nimport shutil\nimport sys\n"
-         "import tempfile\nimport threading\nimport time\n\n";
+         "import subprocess\nimport tempfile\nimport time\n\n";
 
     s << "# The filter and the model (lengths in mm).\n"
       << "title = " << python_literal(title) << "\n"

@@ -160,6 +160,35 @@ TEST_F(FullwaveModel, ReportNamesStayInert) {
 }
 #endif
 
+#ifdef BRANTOVER_OPENEMS_PYTHON
+// openEMS keeps Python's lock while it runs and writes its messages from
+// C++: the script must take them however long they run. An engine that
+// writes 2 MB the same way (ctypes.PyDLL keeps the lock) must not stall the
+// script, and every byte must be kept for the end-of-run check.
+TEST_F(FullwaveModel, EngineMessagesBeyondAPipeDoNotStallTheRun) {
+    ASSERT_EQ(run(with(three_resonators, {"--openems", at("m"), "--em-mesh", "coarse"})).status, 0);
+    write_file(at("engine.py"), R"py(import ctypes, importlib.util, sys, tempfile
+spec = importlib.util.spec_from_file_location('model', sys.argv[1])
+model = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(model)
+write = ctypes.PyDLL(None).write
+class Engine:
+    def Run(self, work, verbose, numThreads):
+        line = b'x' * 99 + b'\n'
+        for _ in range(20000):
+            write(1, line, len(line))
+        done = b'Time for 7 iterations with 3.00 cells : 1 sec\n'
+        write(2, done, len(done))
+messages = model.run_engine(Engine(), tempfile.mkdtemp(dir=sys.argv[2]), 0)
+sys.exit(0 if len(messages) == 2000046 and messages.endswith(' 1 sec\n') else 1)
+)py");
+    const std::string command = "timeout 60 " + std::string(BRANTOVER_OPENEMS_PYTHON) + " '" +
+                                at("engine.py") + "' '" + at("m") + "/model.py' '" + at("") +
+                                "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "stalled (status 124) or lost messages";
+}
+#endif
+
 // The CI's full-wave check: a three-resonator combline on the coarse mesh
 // runs in openEMS until its energy has decayed, and its Touchstone file reads
 // back through the shared reader: lossless and reciprocal, |S11|^2 + |S21|^2

@@ -137,6 +137,13 @@ inline filter_answers filter_of(const char* design, const char* response, const 
     return a;
 }
 
+// A command line with more options after it.
+inline std::vector<std::string> with(std::vector<std::string> args,
+                                     const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
 struct design_tool : tools::testing::report_folder {
     tool_result run(const std::vector<std::string>& args) {
         std::ostringstream out, err;

@@ -37,11 +37,6 @@ filter_spec named_filter() {
     return f;
 }
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 // The CSV's values by "quantity,i,j"; every row holds five fields.
 std::map<std::string, double> csv_values(const std::string& csv) {
     std::map<std::string, double> v;

@@ -20,18 +20,7 @@ const std::vector<std::string> three_resonators = {
     "--response", "chebyshev", "--n",      "3",   "--f0",      "1000",
     "--bw",       "50",        "--ripple", "0.1", "--realize", "combline"};
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-std::vector<std::string> files_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using brantover::testing::names_in;
 
 // The rods of the script: centre, diameter as built, as drawn, shorted end
 // and loading capacitance.
@@ -64,7 +53,7 @@ TEST_F(FullwaveModel, ScriptHoldsThePrintedGeometry) {
     const tool_result r =
         run(with(three_resonators, {"--csv", "--openems", at("model"), "--em-mesh", "coarse"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(files_in(at("model")), std::vector<std::string>{"model.py"});
+    ASSERT_EQ(names_in(at("model")), std::vector<std::string>{"model.py"});
     const std::string script = read_file(at("model") + "/model.py");
     EXPECT_NE(script.find("mesh_level = 'coarse'"), std::string::npos);
     const auto rods = script_rods(script);
@@ -115,7 +104,7 @@ TEST_F(FullwaveModel, RefusalsLeaveNothingBehind) {
         SCOPED_TRACE(c.says);
         expect_failure(run(c.args), c.says);
     }
-    EXPECT_EQ(files_in(at("busy")), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(names_in(at("busy")), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(read_file(at("plain")), "a file\n");
     EXPECT_FALSE(std::filesystem::exists(at("new")));
     EXPECT_FALSE(std::filesystem::exists(at("missing")));
@@ -140,7 +129,7 @@ TEST_F(FullwaveModel, FolderTheUserMayNotWriteIsRefused) {
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
         EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
-        EXPECT_TRUE(files_in(at("locked")).empty());
+        EXPECT_TRUE(names_in(at("locked")).empty());
     }
 }
 
@@ -158,9 +147,7 @@ TEST_F(FullwaveModel, ReportNamesStayInert) {
     const std::string script = read_file(at("m") + "/model.py");
     EXPECT_EQ(script.find("\nimport os; os.system"), std::string::npos);
 }
-#endif
 
-#ifdef BRANTOVER_OPENEMS_PYTHON
 // openEMS keeps Python's lock while it runs and writes its messages from
 // C++: the script must take them however long they run. An engine that
 // writes 2 MB the same way (ctypes.PyDLL keeps the lock) must not stall the
@@ -168,9 +155,9 @@ TEST_F(FullwaveModel, ReportNamesStayInert) {
 TEST_F(FullwaveModel, EngineMessagesBeyondAPipeDoNotStallTheRun) {
     ASSERT_EQ(run(with(three_resonators, {"--openems", at("m"), "--em-mesh", "coarse"})).status, 0);
     write_file(at("engine.py"), R"py(import ctypes, importlib.util, sys, tempfile
-spec = importlib.util.spec_from_file_location('model', sys.argv[1])
-model = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(model)
+script = importlib.util.spec_from_file_location('model', sys.argv[1])
+model = importlib.util.module_from_spec(script)
+script.loader.exec_module(model)
 write = ctypes.PyDLL(None).write
 class Engine:
     def Run(self, work, verbose, numThreads):

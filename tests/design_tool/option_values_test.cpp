@@ -17,7 +17,8 @@ const std::vector<std::string> cheb = {"--response", "chebyshev", "--n", "5",   
                                        "1000",       "--bw",      "50",  "--ripple", "0.1"};
 
 // `args` with the options of `more` (option, value, ...) given instead or added.
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+std::vector<std::string> replacing(std::vector<std::string> args,
+                                   const std::vector<std::string>& more) {
     for (std::size_t k = 0; k + 1 < more.size(); k += 2) {
         const auto at = std::find(args.begin(), args.end(), more[k]);
         if (at != args.end()) {
@@ -37,44 +38,47 @@ TEST_F(OptionValues, RefusedValuesNameTheOptionAndItsRange) {
         std::vector<std::string> args;
         std::string says;
     } const cases[] = {
-        {with(cheb, {"--n", "0x0a"}), "--n needs a whole number in decimal digits, not '0x0a'"},
-        {with(cheb, {"--n", "+5"}), "--n needs a whole number in decimal digits, not '+5'"},
-        {with(cheb, {"--n", "5.0"}), "--n needs a whole number in decimal digits, not '5.0'"},
-        {with(cheb, {"--n", "021"}), "--n must be 1 to 20 for a chebyshev response, not 21"},
+        {replacing(cheb, {"--n", "0x0a"}),
+         "--n needs a whole number in decimal digits, not '0x0a'"},
+        {replacing(cheb, {"--n", "+5"}), "--n needs a whole number in decimal digits, not '+5'"},
+        {replacing(cheb, {"--n", "5.0"}), "--n needs a whole number in decimal digits, not '5.0'"},
+        {replacing(cheb, {"--n", "021"}), "--n must be 1 to 20 for a chebyshev response, not 21"},
         {{"--response", "bessel", "--n", "11", "--f0", "1000", "--bw", "50"},
          "--n must be 1 to 10 for a bessel response, not 11"},
-        {with(cheb, {"--n", "0"}), "--n must be 1 to 20 for a chebyshev response, not 0"},
-        {with(cheb, {"--ripple", "1e-17"}), "--ripple must be from 0.001 to 10 dB, not 1e-17"},
-        {with(cheb, {"--ripple", "1e308"}), "--ripple must be from 0.001 to 10 dB, not 1e+308"},
-        {with(cheb, {"--ripple", "0"}), "--ripple must be from 0.001 to 10 dB, not 0"},
-        {with(cheb, {"--ripple", "nan"}), "--ripple needs a decimal number, not 'nan'"},
-        {with(cheb, {"--qu", "0.05"}),
+        {replacing(cheb, {"--n", "0"}), "--n must be 1 to 20 for a chebyshev response, not 0"},
+        {replacing(cheb, {"--ripple", "1e-17"}), "--ripple must be from 0.001 to 10 dB, not 1e-17"},
+        {replacing(cheb, {"--ripple", "1e308"}),
+         "--ripple must be from 0.001 to 10 dB, not 1e+308"},
+        {replacing(cheb, {"--ripple", "0"}), "--ripple must be from 0.001 to 10 dB, not 0"},
+        {replacing(cheb, {"--ripple", "nan"}), "--ripple needs a decimal number, not 'nan'"},
+        {replacing(cheb, {"--qu", "0.05"}),
          "--qu must be 0.1 or more (leave it out for lossless resonators), not 0.05"},
-        {with(cheb, {"--qu", "-5"}),
+        {replacing(cheb, {"--qu", "-5"}),
          "--qu must be 0.1 or more (leave it out for lossless resonators), not -5"},
-        {with(cheb, {"--qu", "inf"}), "--qu needs a decimal number, not 'inf'"},
-        {with(cheb, {"--f0", "0x10"}), "--f0 needs a decimal number, not '0x10'"},
-        {with(cheb, {"--f0", "1e-300"}), "--f0 must be from 0.001 to 1e+07 MHz, not 1e-300"},
-        {with(cheb, {"--f0", "2e7"}), "--f0 must be from 0.001 to 1e+07 MHz, not 2e+07"},
-        {with(cheb, {"--bw", "1e-9"}),
+        {replacing(cheb, {"--qu", "inf"}), "--qu needs a decimal number, not 'inf'"},
+        {replacing(cheb, {"--f0", "0x10"}), "--f0 needs a decimal number, not '0x10'"},
+        {replacing(cheb, {"--f0", "1e-300"}), "--f0 must be from 0.001 to 1e+07 MHz, not 1e-300"},
+        {replacing(cheb, {"--f0", "2e7"}), "--f0 must be from 0.001 to 1e+07 MHz, not 2e+07"},
+        {replacing(cheb, {"--bw", "1e-9"}),
          "--bw must be from 1e-06 Fo to below Fo (0.001 to below 1000 MHz, not 1e-09)"},
-        {with(cheb, {"--bw", "1000"}),
+        {replacing(cheb, {"--bw", "1000"}),
          "--bw must be from 1e-06 Fo to below Fo (0.001 to below 1000 MHz, not 1000)"},
-        {with(butterworth, {"--touchstone", "t.s2p", "--start", "0", "--stop", "1", "--step", "1"}),
+        {replacing(butterworth,
+                   {"--touchstone", "t.s2p", "--start", "0", "--stop", "1", "--step", "1"}),
          "--start must be from 0.001 to 1e+07 MHz, not 0"},
-        {with(butterworth,
-              {"--touchstone", "t.s2p", "--start", "900", "--stop", "800", "--step", "1"}),
+        {replacing(butterworth,
+                   {"--touchstone", "t.s2p", "--start", "900", "--stop", "800", "--step", "1"}),
          "--stop must be from --start (900) to 1e+07 MHz, not 800"},
-        {with(butterworth, {"--touchstone", "t.s2p", "--start", "2400", "--stop", "2400.00000001",
-                            "--step", "1e-12"}),
+        {replacing(butterworth, {"--touchstone", "t.s2p", "--start", "2400", "--stop",
+                                 "2400.00000001", "--step", "1e-12"}),
          "--step must be at least 2.1316282072891822e-12 MHz (the resolution of frequencies up "
          "to --stop), not 1e-12"},
-        {with(butterworth,
-              {"--touchstone", "t.s2p", "--start", "1", "--stop", "1e6", "--step", "0.01"}),
+        {replacing(butterworth,
+                   {"--touchstone", "t.s2p", "--start", "1", "--stop", "1e6", "--step", "0.01"}),
          "--start, --stop and --step give more than 10000000 frequencies"},
-        {with(butterworth, {"--lines", "quarter-wave"}),
+        {replacing(butterworth, {"--lines", "quarter-wave"}),
          "--lines is for the bandstop circuit of --touchstone"},
-        {with(butterworth, {"--touchstone", "t.s2p", "--lines", "quarter-wave"}),
+        {replacing(butterworth, {"--touchstone", "t.s2p", "--lines", "quarter-wave"}),
          "--lines is for the bandstop circuit: add --design bandstop"},
     };
     for (const case_& c : cases) {
@@ -88,7 +92,7 @@ TEST_F(OptionValues, RefusedValuesNameTheOptionAndItsRange) {
     // Leading zeros are decimal: 010 is ten, 09 nine.
     for (const auto& [n, says] :
          {std::pair{"010", "of 10 resonators"}, {"09", "of 9 resonators"}}) {
-        const tool_result r = run(with(cheb, {"--n", n}));
+        const tool_result r = run(replacing(cheb, {"--n", n}));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
     }

@@ -18,11 +18,6 @@ using DesignOutputs = design_tool;
 const std::vector<std::string> bessel = {"--response", "bessel", "--n", "5",    "--f0",
                                          "2400",       "--bw",   "100", "--qu", "2000"};
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 using brantover::testing::names_in;
 
 void expect_refusal(const tool_result& r, const std::string& says) {

@@ -18,11 +18,6 @@ const std::vector<std::string> example_named = {"--response", "chebyshev", "--n"
                                                 "--f0",       "1000",      "--bw", "50",
                                                 "--ripple",   "0.05",      "--qu", "1000"};
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 struct csv_row {
     std::string quantity, i, j;
     double value = 0.0;
@@ -87,13 +82,14 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
         if (names.empty() || names.back() != r.quantity) names.push_back(r.quantity);
         by_name[r.quantity].push_back(r.value);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "housing_width", "housing_height", "housing_length", "rod_x",
-                         "rod_diameter", "rod_length", "rod_short_end", "loading_capacitance",
-                         "tap_height", "end_fringing", "tap_wire_diameter", "tap_wire_length",
-                         "tap_wire_impedance", "theta0", "conductivity", "capacitance",
-                         "qu_estimate", "realized_f0", "realized_bw_3db",
-                         "realized_return_loss"}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{
+            "housing_width",      "housing_height", "housing_length",    "rod_x",
+            "rod_diameter",       "rod_length",     "rod_short_end",     "loading_capacitance",
+            "tap_height",         "end_fringing",   "tap_wire_diameter", "tap_wire_length",
+            "tap_wire_impedance", "theta0",         "conductivity",      "capacitance",
+            "qu_estimate",        "realized_f0",    "realized_bw_3db",   "realized_return_loss"}));
     for (const char* per_rod :
          {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance", "end_fringing"})
         EXPECT_EQ(by_name[per_rod].size(), 5u) << per_rod;

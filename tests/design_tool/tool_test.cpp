@@ -71,7 +71,8 @@ TEST_F(design_tool, TouchstoneReadBack) {
     ASSERT_EQ(run({report, "--touchstone", at("f.s2p")}).status, 0);
     const auto rows = touchstone_rows(read_file(at("f.s2p")));
     ASSERT_EQ(rows.size(), 41u);
-    for (std::size_t k = 0; k < rows.size(); ++k) ASSERT_DOUBLE_EQ(rows[k][0], 900.0 + 5.0 * double(k));
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        ASSERT_DOUBLE_EQ(rows[k][0], 900.0 + 5.0 * double(k));
     // At Fo: the circuit's loss, and S21 = S12.
     EXPECT_NEAR(rows[20][3], -0.5705, 0.0001);
     EXPECT_EQ(rows[20][3], rows[20][5]);

@@ -8,6 +8,7 @@
 
 #include "endfield/graded_lines.hpp"
 #include "endfield/grid_laplace.hpp"
+#include "endfield/staircase.hpp"
 
 namespace brantover::endfield {
 
@@ -38,6 +39,15 @@ window window_of(const open_ends& e, int rod) {
 
 double half_size(const open_ends& e, int rod) { return 0.5 * e.row.size[std::size_t(rod)]; }
 
+// Half a housing height beyond the end the field is the lines' own (a whole
+// height changed the result by under 0.1 %).
+double beyond_end(const open_ends& e) { return std::min(0.5 * e.row.height, 0.5 * e.rod_length); }
+
+// The window's faces: the side walls or the neighbours' middles and the
+// cover y = 0 are metal, y = b / 2 mirrors the upper half, the end wall is
+// metal and far from the end the lines go on unchanged.
+constexpr box_faces window_faces{true, true, true, false, true, false};
+
 // Whether (x, y) lies in rod m's cross-section.
 bool inside(const open_ends& e, int m, double x, double y) {
     const double eps = 1e-9 * e.row.height;
@@ -47,18 +57,11 @@ bool inside(const open_ends& e, int m, double x, double y) {
     return std::fabs(dx) <= r + eps && std::fabs(dy) <= 0.5 * e.row.bar_thickness + eps;
 }
 
-// Column i of the matrix for rod i at 1 V, from a grid with `cells` across
-// the thinnest rod of the window.
-Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
-    const int n = int(e.row.x.size());
+// The grid of rod i's end region, with `cells` across the thinnest rod of
+// the window.
+grid end_grid(const open_ends& e, int rod, int cells) {
     const window w = window_of(e, rod);
     const double b = e.row.height, gap = e.housing_length - e.rod_length;
-    // Half a housing height beyond the end the field is the lines' own
-    // (a whole height changed the result by under 0.1 %).
-    const double beyond = std::min(0.5 * b, 0.5 * e.rod_length);
-    const int facing = e.short_end[std::size_t(rod)];  // rods open at the same wall share it
-    const auto faces_here = [&](int m) { return e.short_end[std::size_t(m)] == facing; };
-
     double thinnest = HUGE_VAL, thickest = 0.0;
     for (int m = w.first; m <= w.last; ++m) {
         thinnest = std::min(thinnest, 2.0 * half_size(e, m));
@@ -91,10 +94,71 @@ Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
 
         g.x = graded_lines(w.from, w.to, fixed_x, along_x, largest, grading);
         g.y = graded_lines(0.0, 0.5 * b, fixed_y, along_y, largest, grading);
-        g.z = graded_lines(0.0, gap + beyond, {gap}, along_z, largest, grading);
+        g.z = graded_lines(0.0, gap + beyond_end(e), {gap}, along_z, largest, grading);
         if (g.nodes() <= most_nodes || across == 4) break;
     }
+    return g;
+}
 
+// The lines alone on the grid's x and y lines, rod i at 1 V and the rest at
+// 0 V: per unit length, the charge / eps0 on each node.
+struct line_section {
+    grid section;
+    std::vector<int> owner;
+    std::vector<double> charge;
+};
+
+line_section lines_of(const open_ends& e, int rod, const grid& g) {
+    const window w = window_of(e, rod);
+    line_section l;
+    l.section = grid{g.x, g.y, {0.0}};
+    const std::size_t across = l.section.nodes();
+    l.owner.assign(across, -1);
+    std::vector<bool> held(across, false);
+    std::vector<double> potential(across, 0.0);
+    for (std::size_t j = 0; j < g.y.size(); ++j)
+        for (std::size_t i = 0; i < g.x.size(); ++i)
+            for (int m = w.first; m <= w.last; ++m)
+                if (inside(e, m, g.x[i], g.y[j])) {
+                    const std::size_t node = l.section.node(i, j, 0);
+                    l.owner[node] = m;
+                    held[node] = true;
+                    potential[node] = m == rod ? 1.0 : 0.0;
+                    break;
+                }
+    const laplace_system line(l.section, window_faces, held);
+    l.charge = line.charges(potential, solve_tolerance);
+    return l;
+}
+
+// Rod i drawn on its end grid with the diameter whose staircase holds the
+// rod's own per-length capacitance `own` (/ eps0); the ends' field then
+// converges with the grid at 10 cells already (the rod as built drifts up by
+// 5 % from 10 to 56 cells, as its staircase fills out).
+open_ends drawn_for(const open_ends& e, int rod, int cells, double own) {
+    open_ends drawn = e;
+    const auto at = std::size_t(rod);
+    const auto staircase = [&](const std::vector<double>& size) {
+        drawn.row.size[at] = size.front();
+        const line_section l = lines_of(drawn, rod, end_grid(drawn, rod, cells));
+        double c = 0.0;
+        for (std::size_t node = 0; node < l.owner.size(); ++node)
+            if (l.owner[node] == rod) c += l.charge[node];
+        return std::vector<double>{2.0 * c};  // the window is the housing's lower half
+    };
+    drawn.row.size[at] = matched_diameters(staircase, {own}, {e.row.size[at]}, 3e-4).front();
+    return drawn;
+}
+
+// Column i of the matrix for rod i at 1 V, from a grid with `cells` across
+// the thinnest rod of the window.
+Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
+    const int n = int(e.row.x.size());
+    const window w = window_of(e, rod);
+    const double b = e.row.height, gap = e.housing_length - e.rod_length;
+    const int facing = e.short_end[std::size_t(rod)];  // rods open at the same wall share it
+    const auto faces_here = [&](int m) { return e.short_end[std::size_t(m)] == facing; };
+    const grid g = end_grid(e, rod, cells);
     // Which conductor each node belongs to, and the share of its charge that
     // counts for that conductor (a column's node at the fraction of the gap
     // it has crossed).
@@ -123,34 +187,17 @@ Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
                     potential[node] = m == rod ? part : 0.0;
                     break;
                 }
-    const box_faces metal{true, true, true, false, true, false};
-    const laplace_system end(g, metal, held);
+    const laplace_system end(g, window_faces, held);
     const std::vector<double> q = end.charges(potential, solve_tolerance);
-
-    // The lines alone: the cross-section on the same x and y lines.
-    grid section{g.x, g.y, {0.0}};
-    const std::size_t across = section.nodes();
-    std::vector<int> line_owner(across, -1);
-    std::vector<bool> line_held(across, false);
-    std::vector<double> line_potential(across, 0.0);
-    for (std::size_t j = 0; j < g.y.size(); ++j)
-        for (std::size_t i = 0; i < g.x.size(); ++i)
-            for (int m = w.first; m <= w.last; ++m)
-                if (inside(e, m, g.x[i], g.y[j])) {
-                    const std::size_t node = section.node(i, j, 0);
-                    line_owner[node] = m;
-                    line_held[node] = true;
-                    line_potential[node] = m == rod ? 1.0 : 0.0;
-                    break;
-                }
-    const laplace_system line(section, metal, line_held);
-    const std::vector<double> per_length = line.charges(line_potential, solve_tolerance);
+    // Less the lines alone, on the same x and y lines, for the length the
+    // region holds beyond the end.
+    const line_section lines = lines_of(e, rod, g);
 
     Eigen::VectorXd column = Eigen::VectorXd::Zero(n);
     for (std::size_t node = 0; node < nodes; ++node)
         if (owner[node] >= 0) column(owner[node]) += share[node] * q[node];
-    for (std::size_t node = 0; node < across; ++node)
-        if (line_owner[node] >= 0) column(line_owner[node]) -= beyond * per_length[node];
+    for (std::size_t node = 0; node < lines.owner.size(); ++node)
+        if (lines.owner[node] >= 0) column(lines.owner[node]) -= beyond_end(e) * lines.charge[node];
     // The window holds the lower half of the housing; the upper half mirrors
     // it. Rods whose open ends face the other wall share no end with this
     // one.
@@ -182,13 +229,23 @@ bool mirrored(const open_ends& e) {
 Eigen::MatrixXd open_end_capacitance(const open_ends& e, int cells) {
     const int n = int(e.row.x.size());
     const bool mirror = mirrored(e);
+    // A round rod's own per-length capacitance, which its staircase is made
+    // to hold: the row's cross-section (the window's cut through the
+    // neighbours moves it by under 0.05 %).
+    const bool round = e.row.shape == crosssection::rod_shape::round;
+    Eigen::VectorXd own;
+    if (round) {
+        crosssection::solve_request request;
+        request.tolerance = 1e-7;
+        own = crosssection::solve_cross_section(e.row, request).capacitance.diagonal();
+    }
     Eigen::MatrixXd c = Eigen::MatrixXd::Zero(n, n);
     for (int i = 0; i < n; ++i) {
         if (mirror && i > n - 1 - i) {
             for (int m = 0; m < n; ++m) c(m, i) = c(n - 1 - m, n - 1 - i);
             continue;
         }
-        c.col(i) = end_column(e, i, cells);
+        c.col(i) = end_column(round ? drawn_for(e, i, cells, own(i)) : e, i, cells);
     }
     // Each mutual entry comes from two solutions; the matrix is symmetric.
     return 0.5 * (c + c.transpose());

@@ -9,8 +9,10 @@
 // electrostatic solutions on the same grid: the end region in three
 // dimensions (the wall, the gap with its column, and the rods for a housing
 // height beyond their ends, where the field is the lines' own again) less
-// the cross-section's per-unit-length solution times that length. The
-// staircase of the grid is the same in both and drops out to first order.
+// the cross-section's per-unit-length solution times that length. A round
+// rod is drawn on each grid with the diameter whose staircase holds the
+// rod's own capacitance per unit length (the row's cross-section): the rod
+// as built would be the thinner staircase, its end's field with it.
 #pragma once
 
 #include <vector>
@@ -35,8 +37,8 @@ struct open_ends {
 // rod i, every other rod at 0 V, less what the rods' lines of the
 // cross-section hold. Entries between rods whose open ends face different
 // walls are 0 (they share no end). `cells` is the number of grid cells
-// across the thinnest rod near its end: the error falls about as the cell,
-// a few per cent at 10.
+// across the thinnest rod near its end: round rods come within about 1 % of
+// finer grids at 10, bars within a few per cent.
 Eigen::MatrixXd open_end_capacitance(const open_ends& e, int cells = 10);
 
 }  // namespace brantover::endfield

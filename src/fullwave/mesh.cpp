@@ -7,6 +7,7 @@
 
 #include "endfield/graded_lines.hpp"
 #include "endfield/grid_laplace.hpp"
+#include "endfield/staircase.hpp"
 #include "realize/physics.hpp"
 
 namespace brantover::fullwave {
@@ -30,44 +31,18 @@ void lay_across(const realize::realization& r, fdtd_mesh& m, double largest);
 // inside it, thinner than the rod: its lines' capacitance falls, their
 // impedance rises, and the resonators tune low. Each rod is drawn with the
 // diameter whose staircase holds the rod's own capacitance (the Maxwell
-// diagonal of the cross-section): the staircase's capacitance is found by
-// the same finite differences as the solver's at rest, on the mesh's own
-// lines, and the diameter moved by Newton steps on C = 2 pi / ln(k D / d),
-// whose dC / d ln d is C^2 / 2 pi.
+// diagonal of the cross-section), found by the same finite differences as
+// the solver's at rest, on the mesh's own lines.
 void compensate_staircase(const realize::realization& r, fdtd_mesh& m, double largest) {
-    constexpr double two_pi = 2.0 * 3.14159265358979323846;
-    // The staircase moves in steps as nodes enter a rod: the slope is the
-    // closed form's until two trials of a rod differ, then theirs (a secant),
-    // and the best trial is kept.
-    const auto n = std::size_t(r.n);
-    std::vector<double> last_size(n, 0.0), last_error(n, 0.0);
-    std::vector<double> best = m.drawn_size;
-    double best_worst = HUGE_VAL;
-    for (int step = 0; step < 16; ++step) {
-        const std::vector<double> c = staircase_capacitance(r, m);
-        double worst = 0.0;
-        std::vector<double> next = m.drawn_size;
-        for (std::size_t k = 0; k < n; ++k) {
-            const double target = r.capacitance[k][k];
-            const double error = c[k] / target - 1.0;  // relative
-            worst = std::max(worst, std::fabs(error));
-            double slope = c[k] / two_pi;  // d(C / target) / d ln d, the closed form's
-            const double moved = std::log(m.drawn_size[k] / last_size[k]);
-            if (step > 0 && std::fabs(moved) > 1e-9 && (error - last_error[k]) / moved > 0.0)
-                slope = (error - last_error[k]) / moved;
-            last_size[k] = m.drawn_size[k];
-            last_error[k] = error;
-            next[k] = m.drawn_size[k] * std::exp(std::clamp(-error / slope, -0.1, 0.1));
-        }
-        if (worst < best_worst) {
-            best_worst = worst;
-            best = m.drawn_size;
-        }
-        if (worst < 2e-4) break;
-        m.drawn_size = next;
-        lay_across(r, m, largest);
-    }
-    m.drawn_size = best;
+    std::vector<double> own;
+    for (int k = 0; k < r.n; ++k) own.push_back(r.capacitance[std::size_t(k)][std::size_t(k)]);
+    m.drawn_size = endfield::matched_diameters(
+        [&](const std::vector<double>& drawn) {
+            m.drawn_size = drawn;
+            lay_across(r, m, largest);
+            return staircase_capacitance(r, m);
+        },
+        own, m.drawn_size, 2e-4);
     lay_across(r, m, largest);
 }
 

@@ -110,5 +110,29 @@ TEST(OpenEnd, ParallelPlateLimitAndRefinement) {
     EXPECT_NEAR(coarse / fine, 1.0, 0.04);
 }
 
+// Round rods: each is drawn on its end's grid with the diameter whose
+// staircase holds the rod's own capacitance per unit length, so that the
+// end's field is that of the rod and not of its thinner staircase. Three
+// rods of a combline row, loading columns across their gaps: 10 cells across
+// the rods agree with 28 to 1 % (the rods as built drifted up by 4 % from 10
+// to 28 cells, and on to 56).
+TEST(OpenEnd, RoundRodsConvergeAtTenCells) {
+    open_ends e;
+    e.row.width = 78.85;
+    e.row.height = 25.0;
+    e.row.x = {12.5, 39.425, 66.35};
+    e.row.size = {9.01, 9.805, 9.01};
+    e.rod_length = 37.474;
+    e.housing_length = e.rod_length + 6.25;
+    e.short_end = {0, 0, 0};
+    e.column = {true, true, true};
+    const Eigen::MatrixXd coarse = open_end_capacitance(e, 10), fine = open_end_capacitance(e, 28);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(coarse(i, i) / fine(i, i), 1.0, 0.01);
+    }
+    EXPECT_NEAR(coarse(0, 1) / fine(0, 1), 1.0, 0.05);
+}
+
 }  // namespace
 }  // namespace brantover::endfield

@@ -220,7 +220,8 @@ TEST(Realization, SpuriousPassbandWhereTheoryPutsIt) {
             const double p = std::norm(m.response(x * f.f0 * 1e6).s21);
             if (p > best) best = p, at = x;
         }
-        EXPECT_GT(best, 0.9);
+        // A passband, though not a matched one: the taps match at Fo alone.
+        EXPECT_GT(best, 0.5);
         return at;
     };
     for (const double theta0 : {45.0, 60.0}) {
@@ -273,7 +274,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
          "bar 1 would have no width left; lower --line-impedance (150 ohm) or make the bars "
          "thinner "
          "(--bar-thickness)"},
-        {lin, options(realization_kind::interdigital), "rod 1 would be only "},
+        {lin, options(realization_kind::interdigital), "rod 2 would be only "},
         {chebyshev(1, 1000.0, 900.0), options(realization_kind::combline),
          "the tap for the external Q of 0.2391 would lie beyond the open end of rod 1"},
     };

@@ -93,7 +93,7 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
                       "Taps: rod 1 at h = %.3f and rod %d at h = %.3f, each from the rod's "
                       "shorted end,",
                       r.tap_height[0], r.n, r.tap_height[1]);
-    char wires[800];
+    char wires[1000];
     const double w0 = 2.0 * std::numbers::pi * f0_mhz * 1e6;
     const auto wire_nh = [&](std::size_t k) {
         // A short line of impedance Z and length l seen as a series
@@ -107,12 +107,15 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
                   "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
                   "wall. The wires, %.3f and %.3f long (lines of %.1f and %.1f ohm, about "
                   "%.2f and %.2f nH at Fo), are counted in the tap heights; each open end's "
-                  "fringing to the wall it faces (above%s) is counted in %s.",
+                  "fringing to the wall it faces (above%s) is counted in %s.%s",
                   r.tap_wire_diameter, r.tap_wire_length[0], r.tap_wire_length[1],
                   r.tap_wire_impedance[0], r.tap_wire_impedance[1], wire_nh(0), wire_nh(1),
                   combline ? ", with the loading capacitance's own field across the gap" : "",
                   combline ? "(subtracted from) its loading capacitance"
-                           : "the rods' common length and their trims");
+                           : "the rods' common length and their trims",
+                  combline ? ""
+                           : " So are the lines near each wall, where over the open ends' gap "
+                             "only the rods shorted to it stand.");
     wrapped(s, std::string(taps) + " " + wires, "  ");
     s += '\n';
 }

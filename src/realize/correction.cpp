@@ -83,6 +83,20 @@ void mirror_ends(end_effects& e) {
         l[i] = l[l.size() - 1 - i] = 0.5 * (l[i] + l[l.size() - 1 - i]);
     for (double tap_wire::*part : {&tap_wire::length, &tap_wire::impedance})
         e.wires[0].*part = e.wires[1].*part = 0.5 * (e.wires[0].*part + e.wires[1].*part);
+    // With an even number of rods the first and last are shorted to opposite
+    // walls, and each wall's rods mirror the other's.
+    Eigen::MatrixXd& a = e.alone[0];
+    Eigen::MatrixXd& b = e.alone[1];
+    if (a.size() == 0) return;
+    const Eigen::Index last = a.rows() - 1;
+    if (a(last, last) != 0.0) {
+        mirror_matrix(a);
+        mirror_matrix(b);
+    } else {
+        const Eigen::MatrixXd mean = 0.5 * (a + b.reverse());
+        a = mean;
+        b = mean.reverse();
+    }
 }
 
 tem_structure make_structure(const design_state& s) {
@@ -96,6 +110,10 @@ tem_structure make_structure(const design_state& s) {
         t.end_capacitance = s.ends.end_capacitance;
         t.gap_inductance = gap_inductance(s.ends, t.capacitance);
         t.wires = s.ends.wires;
+        if (s.ends.alone[0].size() > 0) {
+            t.offset = s.ends.gap;
+            t.alone = s.ends.alone;
+        }
     }
     t.length = s.length;
     for (int i = 0; i < s.n; ++i) t.short_end.push_back(short_end(s.kind, i));
@@ -104,7 +122,8 @@ tem_structure make_structure(const design_state& s) {
     for (std::size_t k = 0; k < 2; ++k) {
         const int rod = rods[k];
         t.ports[k].rod = rod;
-        t.ports[k].z = t.short_end[std::size_t(rod)] == 0 ? s.tap[k] : s.length - s.tap[k];
+        t.ports[k].z =
+            t.short_end[std::size_t(rod)] == 0 ? s.tap[k] : s.length + t.offset - s.tap[k];
     }
     return t;
 }

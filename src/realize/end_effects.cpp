@@ -84,6 +84,30 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
     for (std::size_t i = 0; i < n; ++i)
         found.column_inductance.push_back(gap * spread_inductance(o, section.size[i]));
 
+    // Near each wall of an interdigital filter, the rods shorted to it alone.
+    if (o.kind == realization_kind::interdigital)
+        for (int wall = 0; wall < 2; ++wall) {
+            crosssection::cross_section alone = section;
+            alone.x.clear();
+            alone.size.clear();
+            std::vector<Eigen::Index> in;
+            for (std::size_t i = 0; i < n; ++i)
+                if (g.short_end[i] == wall) {
+                    in.push_back(Eigen::Index(i));
+                    alone.x.push_back(section.x[i]);
+                    alone.size.push_back(section.size[i]);
+                }
+            Eigen::MatrixXd& c = found.alone[std::size_t(wall)];
+            c = Eigen::MatrixXd::Zero(Eigen::Index(n), Eigen::Index(n));
+            if (in.empty()) continue;
+            crosssection::solve_request r;
+            r.tolerance = 1e-7;
+            const Eigen::MatrixXd own = crosssection::solve_cross_section(alone, r).capacitance;
+            for (std::size_t a = 0; a < in.size(); ++a)
+                for (std::size_t b = 0; b < in.size(); ++b)
+                    c(in[a], in[b]) = eps0 * own(Eigen::Index(a), Eigen::Index(b));
+        }
+
     // The tap wires: each in the y-z cross-section of the housing it crosses.
     const double diameter = o.tap_wire_diameter * 1e-3;
     const std::array<std::size_t, 2> rods{0, n - 1};

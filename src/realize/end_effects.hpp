@@ -10,6 +10,9 @@
 //    column the inductance of a current spread evenly over the rod's face
 //    instead of over its surface, (mu0 / 2 pi) ln(r / GMD): mu0 / 8 pi per
 //    length for a round rod;
+//  - interdigital rods' offset: each rod's open end is the gap from the wall
+//    it faces, so over the gap at each wall only the rods shorted to it
+//    stand, a row of their own (its cross-section solved alone);
 //  - the tap wires: each a line from the port in the side wall to its rod
 //    at y = b / 2, z = h, of the impedance of a round wire of the tap wire's
 //    diameter in the cross-section it runs through (the housing's end walls
@@ -34,6 +37,9 @@ struct end_effects {
     double gap = 0.0;                       // m, open end to wall
     std::vector<double> column_inductance;  // H per rod: the even spread's own, over the gap
     std::array<tap_wire, 2> wires;
+    // Interdigital: per wall, the Maxwell matrix (F/m) of the rods shorted
+    // to it alone, zero rows and columns for the others; empty for combline.
+    std::array<Eigen::MatrixXd, 2> alone;
 };
 
 // The dimensions of a state the effects are found from.

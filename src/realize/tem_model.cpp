@@ -31,16 +31,19 @@ const cplx j(0.0, 1.0);
 
 tem_model::tem_model(const tem_structure& t, bool lossy)
     : t_(t), lossy_(lossy && t.conductivity > 0.0), rods_(int(t.capacitance.rows())) {
-    planes_ = {0.0, t.length};
+    const bool offset = t.offset > 0.0;
+    housing_ = t.length + t.offset;
+    planes_ = {0.0, housing_};
+    if (offset) planes_.insert(planes_.end(), {t.offset, t.length});
     for (const tem_port& p : t.ports) planes_.push_back(p.z);
     std::sort(planes_.begin(), planes_.end());
     // Taps a hair apart share a plane: so short a section would swamp the
     // others' admittances in rounding.
-    const double apart = 1e-9 * t.length;
+    const double apart = 1e-9 * housing_;
     planes_.erase(std::unique(planes_.begin(), planes_.end(),
                               [&](double a, double b) { return b - a < apart; }),
                   planes_.end());
-    if (planes_.back() != t.length) planes_.back() = t.length;
+    if (planes_.back() != housing_) planes_.back() = housing_;
     const auto plane_of = [&](double z) {
         int nearest = 0;
         for (int p = 1; p < int(planes_.size()); ++p)
@@ -50,17 +53,27 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
         return nearest;
     };
     const int last = int(planes_.size()) - 1;
+    // Each rod from its shorted wall to its open end.
+    const auto spans = [&](int i, double z) {
+        const bool near_wall = t.short_end[std::size_t(i)] == 0;
+        return near_wall ? z <= t.length + apart : z >= t.offset - apart;
+    };
+    for (int p = 0; p < last; ++p) {
+        const double middle = 0.5 * (planes_[std::size_t(p)] + planes_[std::size_t(p + 1)]);
+        present_.push_back(!offset ? 0 : middle < t.offset ? 1 : middle > t.length ? 2 : 0);
+    }
     node_.assign(std::size_t(rods_) * planes_.size(), -1);
     open_node_.assign(std::size_t(rods_), -1);
     for (int p = 0; p <= last; ++p)
         for (int i = 0; i < rods_; ++i) {
             const int shorted_plane = t.short_end[std::size_t(i)] == 0 ? 0 : last;
             if (p == shorted_plane && !lossy_) continue;  // 0 V: not a node
+            if (!spans(i, planes_[std::size_t(p)])) continue;
             node_[std::size_t(i + rods_ * p)] = nodes_++;
         }
     for (int i = 0; i < rods_; ++i) {
-        const int open_plane = t.short_end[std::size_t(i)] == 0 ? last : 0;
-        open_node_[std::size_t(i)] = node_[std::size_t(i + rods_ * open_plane)];
+        const double open_end = t.short_end[std::size_t(i)] == 0 ? t.length : t.offset;
+        open_node_[std::size_t(i)] = node_[std::size_t(i + rods_ * plane_of(open_end))];
         shorted_[std::size_t(t.short_end[std::size_t(i)])].push_back(i);
     }
     for (std::size_t k = 0; k < 2; ++k)
@@ -72,11 +85,32 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
 
     if (!lossy_) find_mirror();
     if (lossy_) {
-        const Eigen::MatrixXd& c = t.capacitance;
-        const Eigen::MatrixXd a = c * t.resistance * c;
-        Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> modes(a, c);
-        modes_ = modes.eigenvectors();
-        mode_loss_ = modes.eigenvalues();
+        // The modes of each kind of section among the rods present in it.
+        // Where rods stand alone their resistance is taken from the whole
+        // row's: over so short a length near the walls the difference is a
+        // small part of the loss.
+        for (int kind = 0; kind < (offset ? 3 : 1); ++kind) {
+            std::vector<int> in;
+            for (int i = 0; i < rods_; ++i)
+                if (kind == 0 || t.short_end[std::size_t(i)] == kind - 1) in.push_back(i);
+            const auto m = Eigen::Index(in.size());
+            mode_charge_[std::size_t(kind)] = Eigen::MatrixXd::Zero(rods_, m);
+            mode_loss_[std::size_t(kind)] = Eigen::VectorXd::Zero(m);
+            if (m == 0) continue;  // a wall no rod is shorted to
+            Eigen::MatrixXd c(m, m), r(m, m);
+            const Eigen::MatrixXd& all = section_capacitance(kind);
+            for (Eigen::Index a = 0; a < m; ++a)
+                for (Eigen::Index b = 0; b < m; ++b) {
+                    c(a, b) = all(in[std::size_t(a)], in[std::size_t(b)]);
+                    r(a, b) = t.resistance(in[std::size_t(a)], in[std::size_t(b)]);
+                }
+            Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> modes(c * r * c, c);
+            const Eigen::MatrixXd cx = c * modes.eigenvectors();
+            Eigen::MatrixXd charge = Eigen::MatrixXd::Zero(rods_, m);
+            for (Eigen::Index a = 0; a < m; ++a) charge.row(in[std::size_t(a)]) = cx.row(a);
+            mode_charge_[std::size_t(kind)] = charge;
+            mode_loss_[std::size_t(kind)] = modes.eigenvalues();
+        }
         for (std::size_t wall = 0; wall < 2; ++wall) {
             const std::vector<int>& on = shorted_[wall];
             Eigen::MatrixXd e(on.size(), on.size());
@@ -88,13 +122,17 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
     }
 }
 
+const Eigen::MatrixXd& tem_model::section_capacitance(int present) const {
+    return present == 0 ? t_.capacitance : t_.alone[std::size_t(present - 1)];
+}
+
 // Stamps the sections' 2n-port matrices y1 (own end) and -y2 (far end)
 // into the nodal matrix; a shorted end without loss is no node.
 template <class Matrix, class Section>
 void stamp_sections(const std::vector<double>& planes, const std::vector<int>& node, int rods,
                     Matrix& y, Section section) {
     for (std::size_t p = 0; p + 1 < planes.size(); ++p) {
-        const auto [y1, y2] = section(planes[p + 1] - planes[p]);
+        const auto [y1, y2] = section(planes[p + 1] - planes[p], p);
         for (int a = 0; a < rods; ++a)
             for (int b = 0; b < rods; ++b) {
                 const int na = node[std::size_t(a + rods * int(p))];
@@ -113,14 +151,14 @@ Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
     const double w = 2.0 * std::numbers::pi * f_hz;
     const double beta = w / light_speed;
     Eigen::MatrixXd b = Eigen::MatrixXd::Zero(nodes_, nodes_);
-    stamp_sections(planes_, node_, rods_, b, [&](double s) {
+    stamp_sections(planes_, node_, rods_, b, [&](double s, std::size_t p) {
         // A section exactly a multiple of half a wavelength long has no
         // finite admittance matrix; a part in 1e12 of detuning has.
         double phase = beta * s;
         if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
-        return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>(
-            (-light_speed / std::tan(phase)) * t_.capacitance,
-            (-light_speed / std::sin(phase)) * t_.capacitance);
+        const Eigen::MatrixXd& c = section_capacitance(present_[p]);
+        return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>((-light_speed / std::tan(phase)) * c,
+                                                           (-light_speed / std::sin(phase)) * c);
     });
     stamp_ends(b, f_hz);
     return b;
@@ -195,15 +233,16 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
     if (!lossy_) return j * susceptance(f_hz).cast<cplx>();
     const double w = 2.0 * std::numbers::pi * f_hz;
     const double beta = w / light_speed;
-    const Eigen::MatrixXd& c = t_.capacitance;
     Eigen::MatrixXcd y = Eigen::MatrixXcd::Zero(nodes_, nodes_);
     const double rs = surface_resistance(f_hz, t_.conductivity);
 
-    const Eigen::MatrixXcd cx = (c * modes_).cast<cplx>();
-    stamp_sections(planes_, node_, rods_, y, [&](double s) {
-        Eigen::VectorXcd d1(rods_), d2(rods_);
-        for (int m = 0; m < rods_; ++m) {
-            const cplx gamma = std::sqrt(j * w * rs * mode_loss_(m) - beta * beta);
+    stamp_sections(planes_, node_, rods_, y, [&](double s, std::size_t p) {
+        const auto kind = std::size_t(present_[p]);
+        const Eigen::MatrixXcd cx = mode_charge_[kind].cast<cplx>();
+        const Eigen::Index modes = cx.cols();
+        Eigen::VectorXcd d1(modes), d2(modes);
+        for (Eigen::Index m = 0; m < modes; ++m) {
+            const cplx gamma = std::sqrt(j * w * rs * mode_loss_[kind](m) - beta * beta);
             const cplx e = std::exp(-gamma * s);  // |e| <= 1
             const cplx e2 = e * e;
             d1(m) = (1.0 + e2) / (1.0 - e2) / gamma;  // coth
@@ -246,7 +285,7 @@ void tem_model::find_mirror() {
     };
     for (int p = 0; p <= last; ++p)
         if (flip &&
-            !close(planes_[std::size_t(p)], t_.length - planes_[std::size_t(last - p)], t_.length))
+            !close(planes_[std::size_t(p)], housing_ - planes_[std::size_t(last - p)], housing_))
             return;
     const double scale = t_.capacitance.cwiseAbs().maxCoeff();
     const auto mirrors = [&](const Eigen::MatrixXd& m) {
@@ -266,6 +305,15 @@ void tem_model::find_mirror() {
             if (!close(t_.capacitance(i, j), t_.capacitance(n - 1 - i, n - 1 - j), scale)) return;
     }
     if (!mirrors(t_.end_capacitance) || !mirrors(t_.gap_inductance)) return;
+    // The rods alone at each wall mirror those at the other when z flips.
+    if (t_.offset > 0.0)
+        for (std::size_t wall = 0; wall < 2; ++wall) {
+            const Eigen::MatrixXd &a = t_.alone[wall], &b = t_.alone[flip ? 1 - wall : wall];
+            const double size = std::max(a.cwiseAbs().maxCoeff(), 1e-300);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    if (!close(a(i, j), b(n - 1 - i, n - 1 - j), size)) return;
+        }
     const tap_wire &w0 = t_.wires[0], &w1 = t_.wires[1];
     if (!close(w0.length, w1.length, w0.length + w1.length + 1e-30) ||
         !close(w0.impedance, w1.impedance, w0.impedance + w1.impedance + 1e-30))

@@ -3,10 +3,14 @@
 // capacitance from each open end to the housing, and two 50-ohm ports
 // tapped onto rods. What the lines leave out at the ends may be added: the
 // open ends' fringing capacitance, the inductance of the gap a loading
-// capacitance spans, and the tap wires from the side walls to the rods. Along z the lines are cut
-// at the taps into sections of n coupled lines each, whose admittance matrices follow from the
-// per-unit-length capacitance matrix (L = mu0 eps0 C^-1 in air) and, with
-// loss, from the conductor resistance of the surface currents.
+// capacitance spans, the tap wires from the side walls to the rods, and
+// (interdigital) the rods' offset along z by their open ends' gap, which
+// leaves the rods near each wall without the neighbours shorted to the
+// other. Along z the lines are cut at the taps and the offsets' ends into
+// sections of coupled lines, whose admittance matrices follow from the
+// per-unit-length capacitance matrix of the rods present (L = mu0 eps0 C^-1
+// in air) and, with loss, from the conductor resistance of the surface
+// currents.
 #pragma once
 
 #include <array>
@@ -20,7 +24,7 @@ namespace brantover::realize {
 
 struct tem_port {
     int rod = 0;     // counted from 0
-    double z = 0.0;  // m from the end wall z = 0
+    double z = 0.0;  // m from the end wall z = 0 (the housing's, with an offset)
 };
 
 // A tap wire: a line of `impedance` ohm and `length` m from the port in the
@@ -36,6 +40,15 @@ struct tem_structure {
     std::vector<int> short_end;   // per rod: 0 shorted at z = 0, 1 at z = length
     std::vector<double> loading;  // per rod, F from the open end to the housing
     std::array<tem_port, 2> ports;
+
+    // Rods shorted to opposite walls offset along z: the housing is
+    // length + offset long, a rod shorted to z = 0 spans [0, length] and one
+    // shorted to the far wall [offset, length + offset]. Over the offset at
+    // each wall only the rods shorted to it are present, with their own row's
+    // Maxwell matrix (F/m) in alone[wall] (zero rows and columns for the
+    // others). An offset of 0 puts all rods side by side over their length.
+    double offset = 0.0;
+    std::array<Eigen::MatrixXd, 2> alone;
 
     // The ends as built; empty matrices and wires of length 0 leave them
     // out. The open ends' fringing is a Maxwell matrix (F) between the open
@@ -82,6 +95,7 @@ class tem_model {
     tem_structure t_;
     bool lossy_;
     int rods_ = 0;
+    double housing_ = 0.0;        // length + offset
     std::vector<double> planes_;  // z of the node planes, rising
     std::vector<int> node_;       // rod + rods * plane -> node, -1: shorted
     int nodes_ = 0;
@@ -90,11 +104,18 @@ class tem_model {
     // With tap wires: the wires' ends on the rods (the ports are at the wall
     // ends).
     std::array<int, 2> tap_node_{};
+    // Per section between planes: 0 all rods, 1 + wall those shorted to it
+    // alone; and the capacitance matrix of each.
+    std::vector<int> present_;
+    const Eigen::MatrixXd& section_capacitance(int present) const;
     // Susceptance of everything beyond the lines: loading, fringing, gaps and
     // wires.
     void stamp_ends(Eigen::MatrixXd& b, double f_hz) const;
-    Eigen::MatrixXd modes_;      // X: X^T C X = I, resistance C X = X diag(lambda)
-    Eigen::VectorXd mode_loss_;  // lambda
+    // Per kind of section (all rods, each wall's alone): C X, where
+    // X^T C X = I and resistance C X = X diag(lambda), rows of absent rods
+    // 0; and lambda.
+    std::array<Eigen::MatrixXd, 3> mode_charge_;
+    std::array<Eigen::VectorXd, 3> mode_loss_;
     std::array<Eigen::MatrixXd, 2> wall_conductance_;  // end_wall^-1 per shorting wall
     std::array<std::vector<int>, 2> shorted_;          // rods shorted to each wall
 

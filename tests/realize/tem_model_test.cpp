@@ -64,6 +64,28 @@ TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
             const design::s_params s = tem_model(t, true).response(f);
             EXPECT_LT(std::abs(s.s21 - 2.0 / (2.0 + yz)), 1e-9) << f << " " << sigma;
             EXPECT_LT(std::abs(s.s11 + yz / (2.0 + yz)), 1e-9) << f << " " << sigma;
+
+            // Offset from the far wall (an interdigital rod): near its short
+            // the rod stands alone, a line of another impedance, and the
+            // housing is longer than the rod by the offset, which changes
+            // nothing above the open end.
+            const double offset = 0.004, c_alone = 4.2;
+            tem_structure stepped = t;
+            stepped.offset = offset;
+            stepped.alone = {Eigen::MatrixXd::Constant(1, 1, eps0 * c_alone),
+                             Eigen::MatrixXd::Zero(1, 1)};
+            const double z_alone = eta0 / c_alone, w = 2.0 * pi * f;
+            const cplx series_alone = gamma * zc + j * w * (z_alone - z0) / light_speed;
+            const cplx shunt_alone = j * w / (z_alone * light_speed);
+            const cplx gamma_alone = std::sqrt(series_alone * shunt_alone);
+            const cplx zc_alone = std::sqrt(series_alone / shunt_alone);
+            const cplx th = std::tanh(gamma_alone * offset);
+            const cplx at_step = zc_alone * (z_short + zc_alone * th) / (zc_alone + z_short * th);
+            const cplx yz_stepped = (1.0 / through(at_step, h - offset) + above) * port_ohm;
+            const design::s_params st = tem_model(stepped, true).response(f);
+            EXPECT_LT(std::abs(st.s21 - 2.0 / (2.0 + yz_stepped)), 1e-9) << f << " " << sigma;
+            EXPECT_LT(std::abs(st.s11 + yz_stepped / (2.0 + yz_stepped)), 1e-9)
+                << f << " " << sigma;
         }
 }
 
@@ -76,29 +98,44 @@ TEST(TemModel, LosslessStructuresConservePowerAndHalvesAgree) {
     Eigen::MatrixXd c(4, 4);
     c << 6.0, -0.5, -0.02, -0.001, -0.5, 6.2, -0.45, -0.02, -0.02, -0.45, 6.2, -0.5, -0.001, -0.02,
         -0.5, 6.0;
+    // Interdigital rods offset along z: near each wall the rods shorted to it
+    // alone, with a row of their own.
+    const auto alone = [&](const std::vector<int>& short_end, int wall) -> Eigen::MatrixXd {
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(4, 4);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k)
+                if (short_end[std::size_t(i)] == wall && short_end[std::size_t(k)] == wall)
+                    a(i, k) = i == k ? 5.5 : -0.03;
+        return eps0 * a;
+    };
     for (const int flip : {0, 1})
-        for (const bool mirrored : {true, false}) {
-            tem_structure t;
-            t.capacitance = eps0 * c;
-            t.length = 0.05;
-            t.short_end = flip ? std::vector<int>{0, 1, 0, 1} : std::vector<int>{0, 0, 0, 0};
-            t.loading = {1.2e-12, 1.1e-12, 1.1e-12, mirrored ? 1.2e-12 : 1.3e-12};
-            const double h = 0.008;
-            t.ports = {tem_port{0, h}, tem_port{3, flip ? t.length - h : h}};
-            tem_structure nearly_lossless = t;
-            nearly_lossless.conductivity = 1e30;
-            nearly_lossless.resistance = Eigen::MatrixXd::Identity(4, 4);
-            nearly_lossless.end_wall = Eigen::MatrixXd::Identity(4, 4);
-            const tem_model lossless(t, false), whole(nearly_lossless, true);
-            for (double f = 0.2e9; f < 6e9; f += 0.0731e9) {
-                const design::s_params s = lossless.response(f);
-                EXPECT_NEAR(std::norm(s.s11) + std::norm(s.s21), 1.0, 1e-11) << f;
-                EXPECT_NEAR(std::norm(s.s22) + std::norm(s.s12), 1.0, 1e-11) << f;
-                EXPECT_LT(std::abs(s.s21 - s.s12), 1e-11) << f;
-                const design::s_params w = whole.response(f);
-                EXPECT_LT(std::abs(s.s11 - w.s11) + std::abs(s.s21 - w.s21), 1e-8) << f;
+        for (const double offset : {0.0, 0.006})
+            for (const bool mirrored : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "flip " << flip << " offset " << offset
+                                                << (mirrored ? " mirrored" : ""));
+                tem_structure t;
+                t.capacitance = eps0 * c;
+                t.length = 0.05;
+                t.short_end = flip ? std::vector<int>{0, 1, 0, 1} : std::vector<int>{0, 0, 0, 0};
+                t.loading = {1.2e-12, 1.1e-12, 1.1e-12, mirrored ? 1.2e-12 : 1.3e-12};
+                t.offset = offset;
+                t.alone = {alone(t.short_end, 0), alone(t.short_end, 1)};
+                const double h = 0.008;
+                t.ports = {tem_port{0, h}, tem_port{3, flip ? t.length + offset - h : h}};
+                tem_structure nearly_lossless = t;
+                nearly_lossless.conductivity = 1e30;
+                nearly_lossless.resistance = Eigen::MatrixXd::Identity(4, 4);
+                nearly_lossless.end_wall = Eigen::MatrixXd::Identity(4, 4);
+                const tem_model lossless(t, false), whole(nearly_lossless, true);
+                for (double f = 0.2e9; f < 6e9; f += 0.0731e9) {
+                    const design::s_params s = lossless.response(f);
+                    EXPECT_NEAR(std::norm(s.s11) + std::norm(s.s21), 1.0, 1e-11) << f;
+                    EXPECT_NEAR(std::norm(s.s22) + std::norm(s.s12), 1.0, 1e-11) << f;
+                    EXPECT_LT(std::abs(s.s21 - s.s12), 1e-11) << f;
+                    const design::s_params w = whole.response(f);
+                    EXPECT_LT(std::abs(s.s11 - w.s11) + std::abs(s.s21 - w.s21), 1e-8) << f;
+                }
             }
-        }
 }
 
 }  // namespace

@@ -57,47 +57,56 @@ bool inside(const open_ends& e, int m, double x, double y) {
     return std::fabs(dx) <= r + eps && std::fabs(dy) <= 0.5 * e.row.bar_thickness + eps;
 }
 
-// The grid of rod i's end region, with `cells` across the thinnest rod of
-// the window.
-grid end_grid(const open_ends& e, int rod, int cells) {
+// The cells of an end grid: across the rods (twice that across the
+// neighbours) and along the gap.
+struct end_cells {
+    double across = 0.0, along = 0.0;
+};
+
+// The grid of rod i's end region. Lines lie on every rod's sides and centre
+// and on its lowest point, so that a rod drawn a little thicker or thinner
+// moves its staircase smoothly.
+grid end_grid(const open_ends& e, int rod, const end_cells& cells) {
     const window w = window_of(e, rod);
     const double b = e.row.height, gap = e.housing_length - e.rod_length;
-    double thinnest = HUGE_VAL, thickest = 0.0;
+    const bool bars = e.row.shape == crosssection::rod_shape::bar;
+    const double largest = b / 6.0;
+    double thickest = 0.0;
+    std::vector<double> fixed_x{w.from, w.to}, fixed_y;
+    std::vector<feature> along_x;
     for (int m = w.first; m <= w.last; ++m) {
-        thinnest = std::min(thinnest, 2.0 * half_size(e, m));
-        thickest = std::max(thickest, 2.0 * half_size(e, m));
+        const double x = e.row.x[std::size_t(m)], r = half_size(e, m);
+        thickest = std::max(thickest, 2.0 * r);
+        fixed_x.insert(fixed_x.end(), {x - r, x, x + r});
+        along_x.push_back({x - r, x + r, m == rod ? cells.across : 2.0 * cells.across});
+        if (!bars) fixed_y.push_back(0.5 * b - r);
     }
-    // Rods far apart or far thinner than the housing would ask for grids of
-    // millions of nodes: the cells across the end are made fewer until the
-    // grid keeps within a bound (each halving of the cells costs a few per
-    // cent of the end's own capacitance, a fraction of a per cent of the
-    // loading it is counted in).
+    if (bars) fixed_y.push_back(0.5 * b - 0.5 * e.row.bar_thickness);
+    const std::vector<feature> along_y{{0.5 * b - 0.5 * thickest, 0.5 * b, cells.across}};
+    // Along z, from the wall the end faces: the gap finely, and the rod's end.
+    const std::vector<feature> along_z{{0.0, gap + half_size(e, rod), cells.along}};
     grid g;
+    g.x = graded_lines(w.from, w.to, fixed_x, along_x, largest, grading);
+    g.y = graded_lines(0.0, 0.5 * b, fixed_y, along_y, largest, grading);
+    g.z = graded_lines(0.0, gap + beyond_end(e), {gap}, along_z, largest, grading);
+    return g;
+}
+
+// `cells` across the thinnest rod of rod i's window, as built. Rods far apart
+// or far thinner than the housing would ask for grids of millions of nodes:
+// the cells are made fewer until the grid keeps within a bound (each
+// halving of the cells costs a few per cent of the end's own capacitance, a
+// fraction of a per cent of the loading it is counted in).
+end_cells cells_of(const open_ends& e, int rod, int cells) {
+    const window w = window_of(e, rod);
+    const double gap = e.housing_length - e.rod_length;
+    double thinnest = HUGE_VAL;
+    for (int m = w.first; m <= w.last; ++m) thinnest = std::min(thinnest, 2.0 * half_size(e, m));
     for (int across = cells;; across = std::max(4, across * 3 / 4)) {
         const double h = thinnest / across;
-        const double largest = b / 6.0;
-
-        std::vector<double> fixed_x{w.from, w.to};
-        std::vector<feature> along_x;
-        for (int m = w.first; m <= w.last; ++m) {
-            const double x = e.row.x[std::size_t(m)], r = half_size(e, m);
-            fixed_x.insert(fixed_x.end(), {x - r, x, x + r});
-            along_x.push_back({x - r, x + r, m == rod ? h : 2.0 * h});
-        }
-        const double thick =
-            e.row.shape == crosssection::rod_shape::bar ? e.row.bar_thickness : thickest;
-        std::vector<double> fixed_y{0.5 * b - 0.5 * thick};
-        const std::vector<feature> along_y{{0.5 * b - 0.5 * thickest, 0.5 * b, h}};
-        // Along z, from the wall the end faces: the gap finely, and the rod's end.
-        const double hz = std::min(h, gap / (0.5 * across));
-        const std::vector<feature> along_z{{0.0, gap + half_size(e, rod), hz}};
-
-        g.x = graded_lines(w.from, w.to, fixed_x, along_x, largest, grading);
-        g.y = graded_lines(0.0, 0.5 * b, fixed_y, along_y, largest, grading);
-        g.z = graded_lines(0.0, gap + beyond_end(e), {gap}, along_z, largest, grading);
-        if (g.nodes() <= most_nodes || across == 4) break;
+        const end_cells c{h, std::min(h, gap / (0.5 * across))};
+        if (end_grid(e, rod, c).nodes() <= most_nodes || across == 4) return c;
     }
-    return g;
 }
 
 // The lines alone on the grid's x and y lines, rod i at 1 V and the rest at
@@ -135,7 +144,7 @@ line_section lines_of(const open_ends& e, int rod, const grid& g) {
 // rod's own per-length capacitance `own` (/ eps0); the ends' field then
 // converges with the grid at 10 cells already (the rod as built drifts up by
 // 5 % from 10 to 56 cells, as its staircase fills out).
-open_ends drawn_for(const open_ends& e, int rod, int cells, double own) {
+open_ends drawn_for(const open_ends& e, int rod, const end_cells& cells, double own) {
     open_ends drawn = e;
     const auto at = std::size_t(rod);
     const auto staircase = [&](const std::vector<double>& size) {
@@ -146,13 +155,14 @@ open_ends drawn_for(const open_ends& e, int rod, int cells, double own) {
             if (l.owner[node] == rod) c += l.charge[node];
         return std::vector<double>{2.0 * c};  // the window is the housing's lower half
     };
-    drawn.row.size[at] = matched_diameters(staircase, {own}, {e.row.size[at]}, 3e-4).front();
+    // Six trials: where the window is wide and its cells few, the staircase
+    // moves in steps of half a per cent, which more trials do not split.
+    drawn.row.size[at] = matched_diameters(staircase, {own}, {e.row.size[at]}, 3e-4, 6).front();
     return drawn;
 }
 
-// Column i of the matrix for rod i at 1 V, from a grid with `cells` across
-// the thinnest rod of the window.
-Eigen::VectorXd end_column(const open_ends& e, int rod, int cells) {
+// Column i of the matrix for rod i at 1 V.
+Eigen::VectorXd end_column(const open_ends& e, int rod, const end_cells& cells) {
     const int n = int(e.row.x.size());
     const window w = window_of(e, rod);
     const double b = e.row.height, gap = e.housing_length - e.rod_length;
@@ -245,7 +255,8 @@ Eigen::MatrixXd open_end_capacitance(const open_ends& e, int cells) {
             for (int m = 0; m < n; ++m) c(m, i) = c(n - 1 - m, n - 1 - i);
             continue;
         }
-        c.col(i) = end_column(round ? drawn_for(e, i, cells, own(i)) : e, i, cells);
+        const end_cells grid = cells_of(e, i, cells);
+        c.col(i) = end_column(round ? drawn_for(e, i, grid, own(i)) : e, i, grid);
     }
     // Each mutual entry comes from two solutions; the matrix is symmetric.
     return 0.5 * (c + c.transpose());

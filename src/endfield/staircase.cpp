@@ -11,12 +11,12 @@ namespace brantover::endfield {
 
 std::vector<double> matched_diameters(const staircase_capacitance& capacitance,
                                       const std::vector<double>& target, std::vector<double> drawn,
-                                      double tolerance) {
+                                      double tolerance, int trials) {
     const std::size_t n = drawn.size();
     std::vector<double> last_size(n, 0.0), last_error(n, 0.0);
     std::vector<double> best = drawn;
     double best_worst = HUGE_VAL;
-    for (int step = 0; step < 16; ++step) {
+    for (int step = 0; step < trials; ++step) {
         const std::vector<double> c = capacitance(drawn);
         double worst = 0.0;
         std::vector<double> next = drawn;

@@ -15,10 +15,11 @@ namespace brantover::endfield {
 using staircase_capacitance = std::function<std::vector<double>(const std::vector<double>& drawn)>;
 
 // The diameters, from `drawn` on, at which `capacitance` comes to `target`
-// within `tolerance` (relative) for every rod; the best of 16 trials when
-// the staircase's steps do not allow that.
+// within `tolerance` (relative) for every rod; the best of `trials` when the
+// staircase's steps do not allow that (on a coarse grid a step is larger
+// than the tolerance).
 std::vector<double> matched_diameters(const staircase_capacitance& capacitance,
                                       const std::vector<double>& target, std::vector<double> drawn,
-                                      double tolerance);
+                                      double tolerance, int trials = 16);
 
 }  // namespace brantover::endfield

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 #include <Eigen/Eigenvalues>
 
@@ -71,6 +72,17 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
             if (!spans(i, planes_[std::size_t(p)])) continue;
             node_[std::size_t(i + rods_ * p)] = nodes_++;
         }
+    for (int p = 0; p < last; ++p) {
+        section_nodes at;
+        for (int i = 0; i < rods_; ++i)
+            if (present_[std::size_t(p)] == 0 ||
+                t.short_end[std::size_t(i)] == present_[std::size_t(p)] - 1) {
+                at.rods.push_back(i);
+                at.near.push_back(node_[std::size_t(i + rods_ * p)]);
+                at.far.push_back(node_[std::size_t(i + rods_ * (p + 1))]);
+            }
+        sections_.push_back(at);
+    }
     for (int i = 0; i < rods_; ++i) {
         const double open_end = t.short_end[std::size_t(i)] == 0 ? t.length : t.offset;
         open_node_[std::size_t(i)] = node_[std::size_t(i + rods_ * plane_of(open_end))];
@@ -127,38 +139,52 @@ const Eigen::MatrixXd& tem_model::section_capacitance(int present) const {
 }
 
 // Stamps the sections' 2n-port matrices y1 (own end) and -y2 (far end)
-// into the nodal matrix; a shorted end without loss is no node.
+// into the nodal matrix, among the rods present in each (their nodes at the
+// section's ends, -1 where shorted without loss: no node).
 template <class Matrix, class Section>
-void stamp_sections(const std::vector<double>& planes, const std::vector<int>& node, int rods,
+void stamp_sections(const std::vector<double>& planes, const std::vector<section_nodes>& sections,
                     Matrix& y, Section section) {
     for (std::size_t p = 0; p + 1 < planes.size(); ++p) {
         const auto [y1, y2] = section(planes[p + 1] - planes[p], p);
-        for (int a = 0; a < rods; ++a)
-            for (int b = 0; b < rods; ++b) {
-                const int na = node[std::size_t(a + rods * int(p))];
-                const int nb = node[std::size_t(a + rods * int(p + 1))];
-                const int ma = node[std::size_t(b + rods * int(p))];
-                const int mb = node[std::size_t(b + rods * int(p + 1))];
-                if (na >= 0 && ma >= 0) y(na, ma) += y1(a, b);
-                if (nb >= 0 && mb >= 0) y(nb, mb) += y1(a, b);
-                if (na >= 0 && mb >= 0) y(na, mb) -= y2(a, b);
-                if (nb >= 0 && ma >= 0) y(nb, ma) -= y2(a, b);
+        const section_nodes& at = sections[p];
+        for (std::size_t k = 0; k < at.rods.size(); ++k) {
+            const int na = at.near[k], nb = at.far[k];
+            for (std::size_t m = 0; m < at.rods.size(); ++m) {
+                const int ma = at.near[m], mb = at.far[m];
+                const auto own = y1(at.rods[k], at.rods[m]);
+                const auto across = y2(at.rods[k], at.rods[m]);
+                if (na >= 0 && ma >= 0) y(na, ma) += own;
+                if (nb >= 0 && mb >= 0) y(nb, mb) += own;
+                if (na >= 0 && mb >= 0) y(na, mb) -= across;
+                if (nb >= 0 && ma >= 0) y(nb, ma) -= across;
             }
+        }
     }
 }
+
+namespace {
+
+// A lossless section's y1 and y2: the capacitance matrix times a number each.
+struct scaled {
+    const Eigen::MatrixXd& c;
+    double k;
+    double operator()(int a, int b) const { return k * c(a, b); }
+};
+
+}  // namespace
 
 Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
     const double w = 2.0 * std::numbers::pi * f_hz;
     const double beta = w / light_speed;
     Eigen::MatrixXd b = Eigen::MatrixXd::Zero(nodes_, nodes_);
-    stamp_sections(planes_, node_, rods_, b, [&](double s, std::size_t p) {
+    stamp_sections(planes_, sections_, b, [&](double s, std::size_t p) {
         // A section exactly a multiple of half a wavelength long has no
         // finite admittance matrix; a part in 1e12 of detuning has.
         double phase = beta * s;
         if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
         const Eigen::MatrixXd& c = section_capacitance(present_[p]);
-        return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>((-light_speed / std::tan(phase)) * c,
-                                                           (-light_speed / std::sin(phase)) * c);
+        return std::make_pair(scaled{c, -light_speed / std::tan(phase)},
+                              scaled{c, -light_speed / std::sin(phase)});
     });
     stamp_ends(b, f_hz);
     return b;
@@ -236,7 +262,7 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
     Eigen::MatrixXcd y = Eigen::MatrixXcd::Zero(nodes_, nodes_);
     const double rs = surface_resistance(f_hz, t_.conductivity);
 
-    stamp_sections(planes_, node_, rods_, y, [&](double s, std::size_t p) {
+    stamp_sections(planes_, sections_, y, [&](double s, std::size_t p) {
         const auto kind = std::size_t(present_[p]);
         const Eigen::MatrixXcd cx = mode_charge_[kind].cast<cplx>();
         const Eigen::Index modes = cx.cols();

@@ -68,6 +68,12 @@ struct tem_structure {
     Eigen::MatrixXd end_wall;    // dimensionless
 };
 
+// The rods present in a section between two node planes, and their nodes
+// at its near and far plane (-1: shorted, no node).
+struct section_nodes {
+    std::vector<int> rods, near, far;
+};
+
 // The structure made ready for many frequencies: its nodes (each rod at the
 // end walls and at the tap heights) and, with loss, the modes of its lines.
 class tem_model {
@@ -107,6 +113,7 @@ class tem_model {
     // Per section between planes: 0 all rods, 1 + wall those shorted to it
     // alone; and the capacitance matrix of each.
     std::vector<int> present_;
+    std::vector<section_nodes> sections_;
     const Eigen::MatrixXd& section_capacitance(int present) const;
     // Susceptance of everything beyond the lines: loading, fringing, gaps and
     // wires.

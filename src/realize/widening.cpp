@@ -30,6 +30,11 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     s.loading = first.loading;
     s.tap = first.tap;
     if (!refit(s) || !ends(s)) return false;
+    // The interdigital rods' offset is counted from the final ends on: it
+    // moves the dimensions by parts in a thousand, which the last band fit
+    // takes up, and its sections would make every model of the widening a
+    // third larger.
+    s.ends.alone = {};
 
     // Stage 1 at Fo; interdigital rods shortened where the taps' detuning
     // would need a negative capacitance.

@@ -18,7 +18,8 @@ namespace brantover::realize {
 // bandpass filter `f` with elements `g`; `slope` is the resonators'
 // susceptance slope. The end effects are found from the first rods fitted,
 // counted in every correction, and found again for the final dimensions,
-// which are then corrected once more. False when the rods cannot be fitted
+// which are then corrected once more; the interdigital rods' offset is
+// counted from then on. False when the rods cannot be fitted
 // (the refit's own failure tells why), or with `error` when a design
 // equation cannot hold or the ends cannot be found.
 bool correct_design(design_state& s, const design::filter_spec& f, const std::vector<double>& g,

@@ -134,5 +134,27 @@ TEST(OpenEnd, RoundRodsConvergeAtTenCells) {
     EXPECT_NEAR(coarse(0, 1) / fine(0, 1), 1.0, 0.05);
 }
 
+// The diameter a rod is drawn with moves its staircase smoothly: an
+// interdigital row whose end rods, drawn thicker, pass its neighbours'
+// diameter (where the grid once changed its lines, and the end's
+// capacitance jumped by 5 % for a micrometre).
+TEST(OpenEnd, AThickerRodMovesItsEndSmoothly) {
+    const auto end_of_rod_1 = [](double d) {
+        open_ends e;
+        e.row.width = 107.282;
+        e.row.height = 25.0;
+        e.row.x = {12.5, 31.751, 53.641, 75.531, 94.782};
+        e.row.size = {d, 9.356, 9.506, 9.356, d};
+        e.rod_length = 67.882;
+        e.housing_length = e.rod_length + 6.25;
+        e.short_end = {0, 1, 0, 1, 0};
+        e.column.assign(5, false);
+        return open_end_capacitance(e, 10)(0, 0);
+    };
+    const double thinner = end_of_rod_1(8.750), thicker = end_of_rod_1(8.751);
+    EXPECT_GT(thicker, thinner);
+    EXPECT_LT(thicker / thinner - 1.0, 1e-3);
+}
+
 }  // namespace
 }  // namespace brantover::endfield

@@ -203,7 +203,8 @@ TEST(Realization, LossAtFoAgreesWithTheEstimatedQ) {
 TEST(Realization, SpuriousPassbandWhereTheoryPutsIt) {
     const design::filter_spec f = chebyshev(5, 1000.0, 50.0);
     // The lines' own passbands: the ends' fringing put back into the
-    // loading capacitances, the gaps' inductance and the tap wires left out
+    // loading capacitances, the gaps' inductance, the tap wires and the
+    // interdigital rods' offset left out
     // (behind its gap's inductance a loading capacitance turns inductive
     // some GHz up and moves the combline's next passband, as it would in
     // the built filter).
@@ -214,6 +215,8 @@ TEST(Realization, SpuriousPassbandWhereTheoryPutsIt) {
         lines.end_capacitance.resize(0, 0);
         lines.gap_inductance.resize(0, 0);
         lines.wires = {};
+        lines.offset = 0.0;  // the rods side by side over their whole length
+        lines.alone = {};
         const tem_model m(lines, false);
         double best = 0.0, at = 0.0;
         for (double x = from; x <= to; x += 0.0005) {
@@ -261,8 +264,11 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     thick.bar_thickness = 30.0;
     realize_options bad_metal = options(realization_kind::combline);
     bad_metal.conductivity = -1.0;
-    design::filter_spec lin = chebyshev(5, 1000.0, 220.0);
+    // Strong couplings on thin lines: rods no thicker than a wire.
+    design::filter_spec lin = chebyshev(5, 1000.0, 280.0);
     lin.resp = response::linear_phase;
+    realize_options thin_lines = options(realization_kind::interdigital);
+    thin_lines.line_impedance = 100.0;
     const refusal cases[] = {
         {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},
         {chebyshev(5, 1000.0, 50.0), wide_angle, "--theta0 must be from 20 to 75 degrees, not 80"},
@@ -274,7 +280,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
          "bar 1 would have no width left; lower --line-impedance (150 ohm) or make the bars "
          "thinner "
          "(--bar-thickness)"},
-        {lin, options(realization_kind::interdigital), "rod 2 would be only "},
+        {lin, thin_lines, "rod 2 would be only "},
         {chebyshev(1, 1000.0, 900.0), options(realization_kind::combline),
          "the tap for the external Q of 0.2391 would lie beyond the open end of rod 1"},
     };

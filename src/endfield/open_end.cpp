@@ -157,7 +157,11 @@ open_ends drawn_for(const open_ends& e, int rod, const end_cells& cells, double 
     };
     // Six trials: where the window is wide and its cells few, the staircase
     // moves in steps of half a per cent, which more trials do not split.
-    drawn.row.size[at] = matched_diameters(staircase, {own}, {e.row.size[at]}, 3e-4, 6).front();
+    const double found = matched_diameters(staircase, {own}, {e.row.size[at]}, 3e-4, 6).front();
+    // The staircase is thinner than the rod by a part of a cell: a diameter
+    // beyond that would reach for what the grid cannot give (a neighbour a
+    // cell away).
+    drawn.row.size[at] = std::clamp(found, e.row.size[at], e.row.size[at] + 2.0 * cells.across);
     return drawn;
 }
 

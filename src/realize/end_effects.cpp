@@ -103,9 +103,9 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
             crosssection::solve_request r;
             r.tolerance = 1e-7;
             const Eigen::MatrixXd own = crosssection::solve_cross_section(alone, r).capacitance;
-            for (std::size_t a = 0; a < in.size(); ++a)
-                for (std::size_t b = 0; b < in.size(); ++b)
-                    c(in[a], in[b]) = eps0 * own(Eigen::Index(a), Eigen::Index(b));
+            for (std::size_t i = 0; i < in.size(); ++i)
+                for (std::size_t k = 0; k < in.size(); ++k)
+                    c(in[i], in[k]) = eps0 * own(Eigen::Index(i), Eigen::Index(k));
         }
 
     // The tap wires: each in the y-z cross-section of the housing it crosses.

@@ -138,27 +138,32 @@ const Eigen::MatrixXd& tem_model::section_capacitance(int present) const {
     return present == 0 ? t_.capacitance : t_.alone[std::size_t(present - 1)];
 }
 
-// Stamps the sections' 2n-port matrices y1 (own end) and -y2 (far end)
-// into the nodal matrix, among the rods present in each (their nodes at the
-// section's ends, -1 where shorted without loss: no node).
-template <class Matrix, class Section>
+// Stamps a section's 2n-port matrices y1 (own end) and -y2 (far end)
+// through add(row, column, value), among the rods present in it (their
+// nodes at the section's ends, -1 where shorted without loss: no node).
+template <class Y1, class Y2, class Add>
+void stamp_section(const section_nodes& at, const Y1& y1, const Y2& y2, Add add) {
+    for (std::size_t k = 0; k < at.rods.size(); ++k) {
+        const int na = at.near[k], nb = at.far[k];
+        for (std::size_t m = 0; m < at.rods.size(); ++m) {
+            const int ma = at.near[m], mb = at.far[m];
+            const auto own = y1(at.rods[k], at.rods[m]);
+            const auto across = y2(at.rods[k], at.rods[m]);
+            if (na >= 0 && ma >= 0) add(na, ma, own);
+            if (nb >= 0 && mb >= 0) add(nb, mb, own);
+            if (na >= 0 && mb >= 0) add(na, mb, -across);
+            if (nb >= 0 && ma >= 0) add(nb, ma, -across);
+        }
+    }
+}
+
+// Every section in turn, section(length, index) giving its y1 and y2.
+template <class Add, class Section>
 void stamp_sections(const std::vector<double>& planes, const std::vector<section_nodes>& sections,
-                    Matrix& y, Section section) {
+                    Add add, Section section) {
     for (std::size_t p = 0; p + 1 < planes.size(); ++p) {
         const auto [y1, y2] = section(planes[p + 1] - planes[p], p);
-        const section_nodes& at = sections[p];
-        for (std::size_t k = 0; k < at.rods.size(); ++k) {
-            const int na = at.near[k], nb = at.far[k];
-            for (std::size_t m = 0; m < at.rods.size(); ++m) {
-                const int ma = at.near[m], mb = at.far[m];
-                const auto own = y1(at.rods[k], at.rods[m]);
-                const auto across = y2(at.rods[k], at.rods[m]);
-                if (na >= 0 && ma >= 0) y(na, ma) += own;
-                if (nb >= 0 && mb >= 0) y(nb, mb) += own;
-                if (na >= 0 && mb >= 0) y(na, mb) -= across;
-                if (nb >= 0 && ma >= 0) y(nb, ma) -= across;
-            }
-        }
+        stamp_section(sections[p], y1, y2, add);
     }
 }
 
@@ -171,26 +176,37 @@ struct scaled {
     double operator()(int a, int b) const { return k * c(a, b); }
 };
 
+// Those numbers for a section s m long at the phase constant beta: y1 =
+// -c cot(beta s) C, y2 = -c csc(beta s) C. A section exactly a multiple
+// of half a wavelength long has no finite admittance matrix; a part in
+// 1e12 of detuning has.
+std::array<double, 2> line_terms(double beta, double s) {
+    double phase = beta * s;
+    if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
+    return {-light_speed / std::tan(phase), -light_speed / std::sin(phase)};
+}
+
 }  // namespace
 
-Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
-    const double w = 2.0 * std::numbers::pi * f_hz;
-    const double beta = w / light_speed;
-    Eigen::MatrixXd b = Eigen::MatrixXd::Zero(nodes_, nodes_);
-    stamp_sections(planes_, sections_, b, [&](double s, std::size_t p) {
-        // A section exactly a multiple of half a wavelength long has no
-        // finite admittance matrix; a part in 1e12 of detuning has.
-        double phase = beta * s;
-        if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
+template <class Add>
+void tem_model::stamp_lossless(double f_hz, Add add) const {
+    const double beta = 2.0 * std::numbers::pi * f_hz / light_speed;
+    stamp_sections(planes_, sections_, add, [&](double s, std::size_t p) {
+        const auto [own, across] = line_terms(beta, s);
         const Eigen::MatrixXd& c = section_capacitance(present_[p]);
-        return std::make_pair(scaled{c, -light_speed / std::tan(phase)},
-                              scaled{c, -light_speed / std::sin(phase)});
+        return std::make_pair(scaled{c, own}, scaled{c, across});
     });
-    stamp_ends(b, f_hz);
+    stamp_ends(add, f_hz);
+}
+
+Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
+    Eigen::MatrixXd b = Eigen::MatrixXd::Zero(nodes_, nodes_);
+    stamp_lossless(f_hz, [&](int r, int c, double v) { b(r, c) += v; });
     return b;
 }
 
-void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
+template <class Add>
+void tem_model::stamp_ends(Add add, double f_hz) const {
     const double w = 2.0 * std::numbers::pi * f_hz;
     // Loading capacitances alone, or each behind its gap's inductance.
     const bool gaps = t_.gap_inductance.size() > 0;
@@ -201,7 +217,7 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
         // in the gap but what the rods' length is to give: a plain
         // susceptance at the open end until the rods are shortened.
         if (!gaps || c < 0.0) {
-            b(open_node_[std::size_t(i)], open_node_[std::size_t(i)]) += w * c;
+            add(open_node_[std::size_t(i)], open_node_[std::size_t(i)], w * c);
         } else if (c > 0.0) {
             loaded.push_back(i);
         }
@@ -227,8 +243,8 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
                 const Eigen::MatrixXd branches = lu.inverse();
                 for (Eigen::Index r = 0; r < m; ++r)
                     for (Eigen::Index c = 0; c < m; ++c)
-                        b(open_node_[std::size_t(loaded[std::size_t(r)])],
-                          open_node_[std::size_t(loaded[std::size_t(c)])]) -= branches(r, c);
+                        add(open_node_[std::size_t(loaded[std::size_t(r)])],
+                            open_node_[std::size_t(loaded[std::size_t(c)])], -branches(r, c));
                 break;
             }
         }
@@ -236,8 +252,8 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
     if (t_.end_capacitance.size() > 0)
         for (int i = 0; i < rods_; ++i)
             for (int k = 0; k < rods_; ++k)
-                b(open_node_[std::size_t(i)], open_node_[std::size_t(k)]) +=
-                    w * t_.end_capacitance(i, k);
+                add(open_node_[std::size_t(i)], open_node_[std::size_t(k)],
+                    w * t_.end_capacitance(i, k));
     // Each tap wire: a lossless line from the port to the tap.
     const double beta = w / light_speed;
     for (std::size_t k = 0; k < 2; ++k) {
@@ -247,11 +263,11 @@ void tem_model::stamp_ends(Eigen::MatrixXd& b, double f_hz) const {
         if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
         const double y = 1.0 / wire.impedance;
         const int p = port_node_[k], q = tap_node_[k];
-        b(p, p) -= y / std::tan(phase);
+        add(p, p, -y / std::tan(phase));
         if (q < 0) continue;  // tapped at the short: the wire ends on the wall
-        b(q, q) -= y / std::tan(phase);
-        b(p, q) += y / std::sin(phase);
-        b(q, p) += y / std::sin(phase);
+        add(q, q, -y / std::tan(phase));
+        add(p, q, y / std::sin(phase));
+        add(q, p, y / std::sin(phase));
     }
 }
 
@@ -262,7 +278,8 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
     Eigen::MatrixXcd y = Eigen::MatrixXcd::Zero(nodes_, nodes_);
     const double rs = surface_resistance(f_hz, t_.conductivity);
 
-    stamp_sections(planes_, sections_, y, [&](double s, std::size_t p) {
+    stamp_sections(planes_, sections_, [&](int r, int c, cplx v) { y(r, c) += v; },
+                   [&](double s, std::size_t p) {
         const auto kind = std::size_t(present_[p]);
         const Eigen::MatrixXcd cx = mode_charge_[kind].cast<cplx>();
         const Eigen::Index modes = cx.cols();
@@ -278,11 +295,7 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
             j * w * cx * d1.asDiagonal() * cx.transpose(),
             j * w * cx * d2.asDiagonal() * cx.transpose());
     });
-    {
-        Eigen::MatrixXd ends = Eigen::MatrixXd::Zero(nodes_, nodes_);
-        stamp_ends(ends, f_hz);
-        y += j * ends.cast<cplx>();
-    }
+    stamp_ends([&](int r, int c, double v) { y(r, c) += j * v; }, f_hz);
     {
         const int last = int(planes_.size()) - 1;
         for (std::size_t wall = 0; wall < 2; ++wall) {
@@ -296,6 +309,16 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
         }
     }
     return y;
+}
+
+// Adds B's entry (a, b) to each half at the nodes' places, times the product
+// of their weights.
+auto tem_model::to_halves(std::array<Eigen::MatrixXd, 2>& h) const {
+    return [this, &h](int r, int c, double v) {
+        const half_place &x = half_of_[std::size_t(r)], &y = half_of_[std::size_t(c)];
+        h[0](x.even, y.even) += x.even_weight * y.even_weight * v;
+        if (x.odd >= 0 && y.odd >= 0) h[1](x.odd, y.odd) += x.odd_weight * y.odd_weight * v;
+    };
 }
 
 // The mirror: rod i onto rod n-1-i, and z onto L - z where the two rods
@@ -364,22 +387,37 @@ void tem_model::find_mirror() {
     }
     if (mirror[std::size_t(port_node_[0])] != port_node_[1] || port_node_[0] == port_node_[1])
         return;
-    // The halves are kept only when every node has its mirror.
-    std::vector<half_node> even, odd;
+    // The halves are kept only when every node has its mirror. Each node
+    // stands in the even half with weight 1 (its own mirror) or sqrt 1/2,
+    // and in the odd half with sqrt 1/2 (the first of its pair) or
+    // -sqrt 1/2; a node that is its own mirror has no odd part.
+    std::vector<half_place> place(static_cast<std::size_t>(nodes_));
+    int even = 0, odd = 0;
     for (int a = 0; a < nodes_; ++a) {
         const int b = mirror[std::size_t(a)];
         if (b < 0 || mirror[std::size_t(b)] != a) return;
         if (b < a) continue;
-        even.push_back({a, b});
-        if (b != a) odd.push_back({a, b});
+        half_place& pa = place[std::size_t(a)];
+        if (b == a) {
+            pa = {even++, -1, 1.0, 0.0};
+            continue;
+        }
+        const double w = std::sqrt(0.5);
+        pa = {even, odd, w, w};
+        place[std::size_t(b)] = {even++, odd++, w, -w};
     }
-    even_ = std::move(even);
-    odd_ = std::move(odd);
-    // The ports' pair sits at the same place in both halves only when no
-    // self-mirrored node comes before it; otherwise count it in each.
-    port_half_ = -1;
-    for (std::size_t k = 0; k < odd_.size(); ++k)
-        if (odd_[k].a == std::min(port_node_[0], port_node_[1])) port_half_ = int(k);
+    half_of_ = std::move(place);
+    half_size_ = {even, odd};
+    // Each section's lines in the halves for y1 = C and y2 = C; at a
+    // frequency they are scaled by the section's two numbers.
+    const auto zero = [](Eigen::Index size) { return Eigen::MatrixXd::Zero(size, size); };
+    for (std::size_t p = 0; p < sections_.size(); ++p) {
+        const scaled c{section_capacitance(present_[p]), 1.0}, none{c.c, 0.0};
+        half_lines lines{{zero(even), zero(odd)}, {zero(even), zero(odd)}};
+        stamp_section(sections_[p], c, none, to_halves(lines.own));
+        stamp_section(sections_[p], none, c, to_halves(lines.across));
+        half_lines_.push_back(std::move(lines));
+    }
 }
 
 // Even (odd) excitation of the ports, equal (opposite) currents: the
@@ -387,33 +425,21 @@ void tem_model::find_mirror() {
 // Z_e = Z11 + Z12 and Z_o = Z11 - Z12 as their inverses' diagonal entries
 // at the ports' pair.
 design::s_params tem_model::lossless_halves(double f_hz) const {
-    const Eigen::MatrixXd b = susceptance(f_hz);
-    const auto half = [&](const std::vector<half_node>& basis, double sign) {
-        const Eigen::Index size = Eigen::Index(basis.size());
-        Eigen::MatrixXd h(size, size);
-        for (Eigen::Index r = 0; r < size; ++r)
-            for (Eigen::Index c = 0; c < size; ++c) {
-                const half_node& x = basis[std::size_t(r)];
-                const half_node& y = basis[std::size_t(c)];
-                const double wx = x.a == x.b ? 1.0 : std::sqrt(0.5);
-                const double wy = y.a == y.b ? 1.0 : std::sqrt(0.5);
-                double v = b(x.a, y.a);
-                if (y.b != y.a) v += sign * b(x.a, y.b);
-                if (x.b != x.a) v += sign * b(x.b, y.a);
-                if (x.b != x.a && y.b != y.a) v += b(x.b, y.b);
-                h(r, c) = wx * wy * v;
-            }
-        return h;
-    };
-    // Where the ports' pair stands in the even basis.
-    int even_at = -1;
-    for (std::size_t k = 0; k < even_.size(); ++k)
-        if (even_[k].a == odd_[std::size_t(port_half_)].a) even_at = int(k);
-    const Eigen::MatrixXd be = half(even_, 1.0), bo = half(odd_, -1.0);
-    const Eigen::VectorXd ue = Eigen::VectorXd::Unit(be.rows(), even_at);
-    const Eigen::VectorXd uo = Eigen::VectorXd::Unit(bo.rows(), port_half_);
-    const double xe = be.partialPivLu().solve(ue)(even_at);
-    const double xo = bo.partialPivLu().solve(uo)(port_half_);
+    std::array<Eigen::MatrixXd, 2> h{Eigen::MatrixXd::Zero(half_size_[0], half_size_[0]),
+                                     Eigen::MatrixXd::Zero(half_size_[1], half_size_[1])};
+    const double beta = 2.0 * std::numbers::pi * f_hz / light_speed;
+    for (std::size_t p = 0; p < half_lines_.size(); ++p) {
+        const auto [own, across] = line_terms(beta, planes_[p + 1] - planes_[p]);
+        for (std::size_t k = 0; k < 2; ++k)
+            h[k] += own * half_lines_[p].own[k] + across * half_lines_[p].across[k];
+    }
+    stamp_ends(to_halves(h), f_hz);
+    const Eigen::MatrixXd &be = h[0], &bo = h[1];
+    const half_place& port = half_of_[std::size_t(port_node_[0])];
+    const Eigen::VectorXd ue = Eigen::VectorXd::Unit(be.rows(), port.even);
+    const Eigen::VectorXd uo = Eigen::VectorXd::Unit(bo.rows(), port.odd);
+    const double xe = be.partialPivLu().solve(ue)(port.even);
+    const double xo = bo.partialPivLu().solve(uo)(port.odd);
     const cplx ze = -j * xe / port_ohm, zo = -j * xo / port_ohm;  // normalized
     // Reflection of each half: (z - 1) / (z + 1); S11 and S21 their mean and
     // half difference.
@@ -427,7 +453,7 @@ design::s_params tem_model::lossless_halves(double f_hz) const {
 // Without loss: the open-circuit impedance at the ports is Z = -j P^T B^-1 P
 // (P picks the port nodes), from one real solve, and S = (Z - Z0)(Z + Z0)^-1.
 design::s_params tem_model::lossless(double f_hz) const {
-    if (port_half_ >= 0) return lossless_halves(f_hz);
+    if (!half_of_.empty()) return lossless_halves(f_hz);
     const Eigen::MatrixXd b = susceptance(f_hz);
     Eigen::MatrixXd pick = Eigen::MatrixXd::Zero(nodes_, 2);
     pick(port_node_[0], 0) = pick(port_node_[1], 1) = 1.0;

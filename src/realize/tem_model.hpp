@@ -115,9 +115,13 @@ class tem_model {
     std::vector<int> present_;
     std::vector<section_nodes> sections_;
     const Eigen::MatrixXd& section_capacitance(int present) const;
-    // Susceptance of everything beyond the lines: loading, fringing, gaps and
-    // wires.
-    void stamp_ends(Eigen::MatrixXd& b, double f_hz) const;
+    // Without loss, B entry by entry through add(row, column, value): the
+    // lines, then everything beyond them (stamp_ends: loading, fringing,
+    // gaps and wires).
+    template <class Add>
+    void stamp_lossless(double f_hz, Add add) const;
+    template <class Add>
+    void stamp_ends(Add add, double f_hz) const;
     // Per kind of section (all rods, each wall's alone): C X, where
     // X^T C X = I and resistance C X = X diag(lambda), rows of absent rods
     // 0; and lambda.
@@ -127,15 +131,24 @@ class tem_model {
     std::array<std::vector<int>, 2> shorted_;          // rods shorted to each wall
 
     // A structure that reads the same from either port splits into its even
-    // and odd halves, each half the size: node pairs (a, mirror of a), or a
-    // node that is its own mirror (even half only).
+    // and odd halves, each half the size, on node pairs (a, mirror of a)
+    // as (e_a + e_b) / sqrt 2 and (e_a - e_b) / sqrt 2, and on the nodes
+    // that are their own mirrors (even half only).
     void find_mirror();
     design::s_params lossless_halves(double f_hz) const;
-    struct half_node {
-        int a = 0, b = 0;  // b == a: its own mirror
+    struct half_place {
+        int even = -1, odd = -1;  // index in each half; odd -1: none
+        double even_weight = 0.0, odd_weight = 0.0;
     };
-    std::vector<half_node> even_, odd_;
-    int port_half_ = -1;  // the even and odd index of the ports' pair; -1: no mirror
+    std::vector<half_place> half_of_;  // per node; empty: no mirror
+    std::array<Eigen::Index, 2> half_size_{};
+    // Per section, its lines in the even and odd halves for y1 = C, y2 = 0
+    // (own) and y1 = 0, y2 = C (across).
+    struct half_lines {
+        std::array<Eigen::MatrixXd, 2> own, across;
+    };
+    std::vector<half_lines> half_lines_;
+    auto to_halves(std::array<Eigen::MatrixXd, 2>& h) const;
 };
 
 // One-off conveniences: with the loss the structure has, and without.

@@ -72,9 +72,10 @@ int short_end(realization_kind k, int rod);
 
 // Refits the rods to the state's targets; false with the failure.
 using refit_rods = std::function<bool(design_state&)>;
-// Finds the end effects of the state's dimensions anew; false with the
-// reason in the caller's error.
-using find_ends = std::function<bool(design_state&)>;
+// Finds the end effects of the state's dimensions anew, with or without
+// the interdigital rods' offset; false with the reason in the caller's
+// error.
+using find_ends = std::function<bool(design_state&, bool offset)>;
 
 // Stage 1. False only when a refit fails.
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,

@@ -85,7 +85,7 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         found.column_inductance.push_back(gap * spread_inductance(o, section.size[i]));
 
     // Near each wall of an interdigital filter, the rods shorted to it alone.
-    if (o.kind == realization_kind::interdigital)
+    if (o.kind == realization_kind::interdigital && g.offset)
         for (int wall = 0; wall < 2; ++wall) {
             crosssection::cross_section alone = section;
             alone.x.clear();

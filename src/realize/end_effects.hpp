@@ -49,6 +49,8 @@ struct end_geometry {
     std::vector<int> short_end;   // per rod
     std::vector<double> loading;  // F per rod; a positive one fills its gap
     std::array<double, 2> tap{};  // m from the shorted end, rods 1 and n
+    // Interdigital: the rods' offset counted (each wall's row solved alone).
+    bool offset = true;
 };
 
 // False with a one-line reason when a tap wire does not fit where the tap

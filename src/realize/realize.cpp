@@ -217,8 +217,10 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
     // The ends as the dimensions have them: each open end's fringing to the
     // wall it faces and the tap wires, which the coupled lines leave out and
     // which move a full-wave model of the lines' design well off Fo.
-    const find_ends ends = [&](design_state& state) {
-        if (!find_end_effects(o, geometry_of(state), state.ends, error)) return false;
+    const find_ends ends = [&](design_state& state, bool offset) {
+        end_geometry at = geometry_of(state);
+        at.offset = offset;
+        if (!find_end_effects(o, at, state.ends, error)) return false;
         if (symmetric) mirror_ends(state.ends);
         return true;
     };

@@ -29,12 +29,11 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     s.mutual = first.mutual;
     s.loading = first.loading;
     s.tap = first.tap;
-    if (!refit(s) || !ends(s)) return false;
     // The interdigital rods' offset is counted from the final ends on: it
     // moves the dimensions by parts in a thousand, which the last band fit
     // takes up, and its sections would make every model of the widening a
     // third larger.
-    s.ends.alone = {};
+    if (!refit(s) || !ends(s, false)) return false;
 
     // Stage 1 at Fo; interdigital rods shortened where the taps' detuning
     // would need a negative capacitance.
@@ -106,7 +105,7 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
         solved.push_back(reduced(s, widths[w]));
     }
     // The ends of the dimensions as they came out, and the band once more.
-    if (!ends(s)) return false;
+    if (!ends(s, true)) return false;
     if (s.ends.counted && !fit_band(stage, ds, true)) return false;
 
     // Stage 3 where the band fit leaves the bounds too little margin.

@@ -95,6 +95,7 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
     for (std::size_t k = 0; k < 2; ++k)
         if (t.wires[k].length > 0.0) port_node_[k] = nodes_++;
 
+    find_branches();
     if (!lossy_) find_mirror();
     if (lossy_) {
         // The modes of each kind of section among the rods present in it.
@@ -132,6 +133,36 @@ tem_model::tem_model(const tem_structure& t, bool lossy)
             if (!on.empty()) wall_conductance_[wall] = e.inverse();
         }
     }
+}
+
+// The loading capacitances: those behind the gaps' inductance as the modes
+// of their branches, M = C^1/2 L C^1/2 = Q diag(lambda) Q^T and P = C^1/2 Q,
+// the others (no gaps counted, or a negative capacitance the corrections
+// ask for: no capacitor in the gap but what the rods' length is to give) a
+// plain susceptance at the open end.
+void tem_model::find_branches() {
+    const bool gaps = t_.gap_inductance.size() > 0;
+    for (int i = 0; i < rods_; ++i) {
+        const double c = t_.loading[std::size_t(i)];
+        if (!gaps || c < 0.0) {
+            plain_loading_.push_back(i);
+        } else if (c > 0.0) {
+            loaded_.push_back(i);
+        }
+    }
+    const Eigen::Index m = Eigen::Index(loaded_.size());
+    if (m == 0) return;
+    Eigen::VectorXd root(m);
+    Eigen::MatrixXd l(m, m);
+    for (Eigen::Index r = 0; r < m; ++r) {
+        root(r) = std::sqrt(t_.loading[std::size_t(loaded_[std::size_t(r)])]);
+        for (Eigen::Index c = 0; c < m; ++c)
+            l(r, c) = t_.gap_inductance(loaded_[std::size_t(r)], loaded_[std::size_t(c)]);
+    }
+    const Eigen::MatrixXd scaled_l = root.asDiagonal() * l * root.asDiagonal();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> modes(scaled_l);
+    branch_lambda_ = modes.eigenvalues();
+    branch_modes_ = root.asDiagonal() * modes.eigenvectors();
 }
 
 const Eigen::MatrixXd& tem_model::section_capacitance(int present) const {
@@ -208,46 +239,27 @@ Eigen::MatrixXd tem_model::susceptance(double f_hz) const {
 template <class Add>
 void tem_model::stamp_ends(Add add, double f_hz) const {
     const double w = 2.0 * std::numbers::pi * f_hz;
-    // Loading capacitances alone, or each behind its gap's inductance.
-    const bool gaps = t_.gap_inductance.size() > 0;
-    std::vector<int> loaded;
-    for (int i = 0; i < rods_; ++i) {
-        const double c = t_.loading[std::size_t(i)];
-        // A capacitance the corrections ask to be negative is no capacitor
-        // in the gap but what the rods' length is to give: a plain
-        // susceptance at the open end until the rods are shortened.
-        if (!gaps || c < 0.0) {
-            add(open_node_[std::size_t(i)], open_node_[std::size_t(i)], w * c);
-        } else if (c > 0.0) {
-            loaded.push_back(i);
+    // Loading capacitances alone (plain_loading_), or each behind its gap's
+    // inductance: the branches from the open ends through the gaps'
+    // coupled inductances L and the capacitances C to the wall have the
+    // reactance matrix X = w L - (w C)^-1 and add -X^-1 = -w P diag(1 /
+    // (w^2 lambda - 1)) P^T (branch_modes_). Where a branch is in series
+    // resonance X has no inverse; a part in 1e12 of detuning has.
+    for (const int i : plain_loading_)
+        add(open_node_[std::size_t(i)], open_node_[std::size_t(i)], w * t_.loading[std::size_t(i)]);
+    const Eigen::Index m = branch_lambda_.size();
+    if (m > 0) {
+        Eigen::VectorXd g(m);
+        for (Eigen::Index k = 0; k < m; ++k) {
+            double detuned = w * w * branch_lambda_(k) - 1.0;
+            if (detuned == 0.0) detuned = 2e-12;
+            g(k) = w / detuned;
         }
-    }
-    if (!loaded.empty()) {
-        // The branches from the open ends through the gaps' coupled
-        // inductances L and the capacitances C to the wall have the
-        // reactance matrix X = w L - diag(1 / w C), and add -X^-1. Where a
-        // branch is in series resonance X has no inverse; a part in 1e12 of
-        // detuning has.
-        const Eigen::Index m = Eigen::Index(loaded.size());
-        Eigen::MatrixXd x(m, m);
-        for (double detune = 1.0;; detune *= 1.0 + 1e-12) {
-            const double wd = w * detune;
-            for (Eigen::Index r = 0; r < m; ++r)
-                for (Eigen::Index c = 0; c < m; ++c)
-                    x(r, c) =
-                        wd * t_.gap_inductance(loaded[std::size_t(r)], loaded[std::size_t(c)]);
-            for (Eigen::Index r = 0; r < m; ++r)
-                x(r, r) -= 1.0 / (wd * t_.loading[std::size_t(loaded[std::size_t(r)])]);
-            const Eigen::PartialPivLU<Eigen::MatrixXd> lu(x);
-            if (std::fabs(lu.determinant()) > 0.0 || detune > 1.0 + 1e-9) {
-                const Eigen::MatrixXd branches = lu.inverse();
-                for (Eigen::Index r = 0; r < m; ++r)
-                    for (Eigen::Index c = 0; c < m; ++c)
-                        add(open_node_[std::size_t(loaded[std::size_t(r)])],
-                            open_node_[std::size_t(loaded[std::size_t(c)])], -branches(r, c));
-                break;
-            }
-        }
+        const Eigen::MatrixXd branches = branch_modes_ * g.asDiagonal() * branch_modes_.transpose();
+        for (Eigen::Index r = 0; r < m; ++r)
+            for (Eigen::Index c = 0; c < m; ++c)
+                add(open_node_[std::size_t(loaded_[std::size_t(r)])],
+                    open_node_[std::size_t(loaded_[std::size_t(c)])], -branches(r, c));
     }
     if (t_.end_capacitance.size() > 0)
         for (int i = 0; i < rods_; ++i)

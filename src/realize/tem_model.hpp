@@ -122,6 +122,13 @@ class tem_model {
     void stamp_lossless(double f_hz, Add add) const;
     template <class Add>
     void stamp_ends(Add add, double f_hz) const;
+    // The loading: rods whose capacitance is a plain susceptance at the
+    // open end, and rods whose capacitance is behind the gaps' coupled
+    // inductance, with their branches' modes (P, lambda).
+    void find_branches();
+    std::vector<int> plain_loading_, loaded_;
+    Eigen::MatrixXd branch_modes_;
+    Eigen::VectorXd branch_lambda_;
     // Per kind of section (all rods, each wall's alone): C X, where
     // X^T C X = I and resistance C X = X diag(lambda), rows of absent rods
     // 0; and lambda.

@@ -290,8 +290,8 @@ Eigen::MatrixXcd tem_model::nodal(double f_hz) const {
     Eigen::MatrixXcd y = Eigen::MatrixXcd::Zero(nodes_, nodes_);
     const double rs = surface_resistance(f_hz, t_.conductivity);
 
-    stamp_sections(planes_, sections_, [&](int r, int c, cplx v) { y(r, c) += v; },
-                   [&](double s, std::size_t p) {
+    const auto add = [&](int r, int c, cplx v) { y(r, c) += v; };
+    stamp_sections(planes_, sections_, add, [&](double s, std::size_t p) {
         const auto kind = std::size_t(present_[p]);
         const Eigen::MatrixXcd cx = mode_charge_[kind].cast<cplx>();
         const Eigen::Index modes = cx.cols();

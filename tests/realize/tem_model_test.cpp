@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -136,6 +137,53 @@ TEST(TemModel, LosslessStructuresConservePowerAndHalvesAgree) {
                     EXPECT_LT(std::abs(s.s11 - w.s11) + std::abs(s.s21 - w.s21), 1e-8) << f;
                 }
             }
+}
+
+// Loading capacitances behind the gaps' coupled inductance L add, at the
+// open ends, the branches' admittance -j X^-1 with X = w L - (w C)^-1; a
+// negative capacitance (what the rods' length is to give) stays a plain
+// susceptance j w c. Checked against the matrix inverse itself, at
+// frequencies around the branches' series resonances.
+TEST(TemModel, LoadingBehindTheGapsAddsTheBranchesInverse) {
+    Eigen::MatrixXd c(4, 4);
+    c << 6.0, -0.5, -0.02, -0.001, -0.5, 6.2, -0.45, -0.02, -0.02, -0.45, 6.2, -0.5, -0.001, -0.02,
+        -0.5, 6.0;
+    tem_structure t;
+    t.capacitance = eps0 * c;
+    t.length = 0.05;
+    t.short_end = {0, 0, 0, 0};
+    t.loading = {1.2e-12, -0.05e-12, 0.4e-12, 2.5e-12};
+    t.ports = {tem_port{0, 0.008}, tem_port{3, 0.008}};
+    Eigen::MatrixXd l(4, 4);
+    l << 3.0, 0.9, 0.2, 0.05, 0.9, 2.6, 0.8, 0.2, 0.2, 0.8, 2.8, 0.7, 0.05, 0.2, 0.7, 3.1;
+    t.gap_inductance = 1e-9 * l;
+    tem_structure bare = t;
+    bare.gap_inductance.resize(0, 0);
+    bare.loading = {0.0, t.loading[1], 0.0, 0.0};
+    const std::vector<int> loaded{0, 2, 3};
+    for (const double f : {0.4e9, 1.0e9, 2.2e9, 2.9e9, 3.3e9, 5.0e9}) {
+        const double w = 2.0 * pi * f;
+        Eigen::MatrixXd x(3, 3);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                x(r, k) =
+                    w * t.gap_inductance(loaded[std::size_t(r)], loaded[std::size_t(k)]) -
+                    (r == k ? 1.0 / (w * t.loading[std::size_t(loaded[std::size_t(r)])]) : 0.0);
+        const Eigen::MatrixXd branches = x.fullPivLu().inverse();
+        const Eigen::MatrixXcd added = tem_model(t, false).open_end_admittance(f) -
+                                       tem_model(bare, false).open_end_admittance(f);
+        const double scale = branches.cwiseAbs().maxCoeff();
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                const auto at = [&](int i) {
+                    return std::find(loaded.begin(), loaded.end(), i) - loaded.begin();
+                };
+                const bool both = at(r) < 3 && at(k) < 3;
+                const double expected = both ? -branches(at(r), at(k)) : 0.0;
+                EXPECT_NEAR(added(r, k).real(), 0.0, 1e-9 * scale) << f;
+                EXPECT_NEAR(added(r, k).imag(), expected, 1e-9 * scale) << f << " " << r << k;
+            }
+    }
 }
 
 }  // namespace

@@ -420,8 +420,8 @@ void tem_model::find_mirror() {
     }
     half_of_ = std::move(place);
     half_size_ = {even, odd};
-    // Each section's lines in the halves for y1 = C and y2 = C; at a
-    // frequency they are scaled by the section's two numbers.
+    // Each section's lines in the halves, own (y1 = C, y2 = 0) and across
+    // (y1 = 0, y2 = C); at a frequency each is scaled by its number.
     const auto zero = [](Eigen::Index size) { return Eigen::MatrixXd::Zero(size, size); };
     for (std::size_t p = 0; p < sections_.size(); ++p) {
         const scaled c{section_capacitance(present_[p]), 1.0}, none{c.c, 0.0};

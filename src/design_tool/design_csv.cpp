@@ -60,6 +60,8 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
     if (n > 1) row(s, "tap_wire_length", n, -1, r.tap_wire_length[1], "mm");
     row(s, "tap_wire_impedance", 1, -1, r.tap_wire_impedance[0], "ohm");
     if (n > 1) row(s, "tap_wire_impedance", n, -1, r.tap_wire_impedance[1], "ohm");
+    row(s, "tap_junction_inductance", 1, -1, r.tap_junction[0], "nH");
+    if (n > 1) row(s, "tap_junction_inductance", n, -1, r.tap_junction[1], "nH");
     row(s, "theta0", -1, -1, r.options.theta0, "deg");
     row(s, "conductivity", -1, -1, r.options.conductivity, "S/m");
     for (int i = 1; i <= n; ++i)

@@ -106,10 +106,12 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
                   "each by a round wire %.3f across from the side wall nearest its rod (x = "
                   "0, x = W) at y = b/2, straight to the rod, with a 50 ohm connector in the "
                   "wall. The wires, %.3f and %.3f long (lines of %.1f and %.1f ohm, about "
-                  "%.2f and %.2f nH at Fo), are counted in the tap heights; each open end's "
+                  "%.2f and %.2f nH at Fo, less %.2f and %.2f nH where each meets its rod), "
+                  "are counted in the tap heights; each open end's "
                   "fringing to the wall it faces (above%s) is counted in %s.%s",
                   r.tap_wire_diameter, r.tap_wire_length[0], r.tap_wire_length[1],
                   r.tap_wire_impedance[0], r.tap_wire_impedance[1], wire_nh(0), wire_nh(1),
+                  -r.tap_junction[0], -r.tap_junction[1],
                   combline ? ", with the loading capacitance's own field across the gap" : "",
                   combline ? "(subtracted from) its loading capacitance"
                            : "the rods' common length and their trims",

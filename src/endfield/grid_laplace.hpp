@@ -32,8 +32,11 @@ using box_faces = std::array<bool, 6>;
 class laplace_system {
   public:
     // `held` marks the held nodes; the nodes of metal faces are held at 0 V
-    // whether marked or not.
-    laplace_system(grid g, const box_faces& metal, const std::vector<bool>& held);
+    // whether marked or not. Nodes marked `outside` are not in the field at
+    // all (their links are cut): a body the field's flux does not enter, as
+    // a perfect conductor to a magnetic scalar potential.
+    laplace_system(grid g, const box_faces& metal, const std::vector<bool>& held,
+                   const std::vector<bool>& outside = {});
     ~laplace_system();
     laplace_system(const laplace_system&) = delete;
     laplace_system& operator=(const laplace_system&) = delete;
@@ -44,13 +47,14 @@ class laplace_system {
     // free entries are ignored); solved to a relative residual of
     // `tolerance`. Returns the charge on every held node, divided by eps0
     // (units: volt times the grid's length unit; per unit length in a
-    // cross-section); zero at free nodes.
+    // cross-section); zero at free nodes. The field's energy over eps0 / 2
+    // is the sum of each held node's potential times its charge.
     std::vector<double> charges(const std::vector<double>& potential, double tolerance) const;
 
   private:
     struct solver;
     grid g_;
-    std::vector<bool> held_;
+    std::vector<bool> held_, outside_;
     std::vector<int> unknown_;  // per node: its row among the free nodes, -1 held
     std::unique_ptr<solver> solver_;
 };

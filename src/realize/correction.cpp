@@ -81,7 +81,7 @@ void mirror_ends(end_effects& e) {
     std::vector<double>& l = e.column_inductance;
     for (std::size_t i = 0; i < l.size() / 2; ++i)
         l[i] = l[l.size() - 1 - i] = 0.5 * (l[i] + l[l.size() - 1 - i]);
-    for (double tap_wire::*part : {&tap_wire::length, &tap_wire::impedance})
+    for (double tap_wire::*part : {&tap_wire::length, &tap_wire::impedance, &tap_wire::junction})
         e.wires[0].*part = e.wires[1].*part = 0.5 * (e.wires[0].*part + e.wires[1].*part);
     // With an even number of rods the first and last are shorted to opposite
     // walls, and each wall's rods mirror the other's.

@@ -7,6 +7,7 @@
 
 #include "crosssection/cross_section.hpp"
 #include "endfield/open_end.hpp"
+#include "endfield/tap_junction.hpp"
 #include "realize/physics.hpp"
 
 namespace brantover::realize {
@@ -111,6 +112,7 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
     // The tap wires: each in the y-z cross-section of the housing it crosses.
     const double diameter = o.tap_wire_diameter * 1e-3;
     const std::array<std::size_t, 2> rods{0, n - 1};
+    endfield::tap_junction junction_of_first;
     for (std::size_t k = 0; k < 2; ++k) {
         const std::size_t rod = rods[k];
         const double z = g.short_end[rod] == 0 ? g.tap[k] : housing - g.tap[k];
@@ -129,10 +131,36 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         crosssection::solve_request r;
         r.tolerance = 1e-7;
         const double k_wire = crosssection::solve_cross_section(wire, r).capacitance(0, 0);
-        found.wires[k].impedance = eta0 / k_wire;
-        found.wires[k].length = k == 0
-                                    ? section.x.front() - section.size.front() / 2.0
-                                    : section.width - section.x.back() - section.size.back() / 2.0;
+        tap_wire& w = found.wires[k];
+        w.impedance = eta0 / k_wire;
+        w.length = k == 0 ? section.x.front() - section.size.front() / 2.0
+                          : section.width - section.x.back() - section.size.back() / 2.0;
+
+        endfield::tap_junction at;
+        at.height = b;
+        at.rod_centre = k == 0 ? section.x.front() : section.width - section.x.back();
+        at.rod_size = section.size[rod];
+        at.shape = section.shape;
+        at.bar_thickness = section.bar_thickness;
+        at.rod_length = g.length;
+        at.housing_length = housing;
+        at.tap = g.tap[k];
+        at.wire_diameter = diameter;
+        // A wire at the short meets the wall and the rod's foot at once: no
+        // junction of its own beside the wall's.
+        if (g.tap[k] <= diameter) continue;
+        // The second tap of a symmetric filter is the first's mirror image.
+        if (k == 1 && at == junction_of_first) {
+            w.junction = found.wires[0].junction;
+            continue;
+        }
+        junction_of_first = at;
+        // What the junction takes is a part of the wire's own inductance
+        // (0.76 of 5.3 nH for an SMA pin to a rod b/2 from the wall); kept
+        // below the whole of it, where a rod nearly touching its wall would
+        // leave the split between wire and junction meaningless.
+        const double wire_inductance = w.impedance * w.length / light_speed;
+        w.junction = std::max(mu0 * endfield::junction_inductance(at), -0.9 * wire_inductance);
     }
     e = found;
     return true;

@@ -16,7 +16,8 @@
 //  - the tap wires: each a line from the port in the side wall to its rod
 //    at y = b / 2, z = h, of the impedance of a round wire of the tap wire's
 //    diameter in the cross-section it runs through (the housing's end walls
-//    and covers around it).
+//    and covers around it), and the junction's inductance where it meets
+//    the rod (endfield).
 #pragma once
 
 #include <array>

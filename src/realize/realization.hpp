@@ -51,9 +51,10 @@ struct realization {
     // What the ends add, and the corrections count in: each open end's own
     // fringing capacitance (pF), the inductance of the gap its loading
     // capacitance spans (nH; 0 without one), and each tap wire's length from
-    // the wall to the rod (mm) and impedance (ohm).
+    // the wall to the rod (mm), impedance (ohm) and the inductance of its
+    // junction with the rod (nH, negative).
     std::vector<double> end_fringing, gap_inductance;
-    std::array<double, 2> tap_wire_length{}, tap_wire_impedance{};
+    std::array<double, 2> tap_wire_length{}, tap_wire_impedance{}, tap_junction{};
     // Per-unit-length Maxwell capacitance matrix / eps0 of the cross-section.
     std::vector<std::vector<double>> capacitance;
     // Unloaded Q: of each rod's resonator, and the one Q that loses in the

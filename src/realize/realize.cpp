@@ -130,6 +130,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
                          section.width - section.x.back() - section.size.back() / 2.0};
     for (std::size_t k = 0; k < 2; ++k) {
         r.tap_wire_impedance[k] = s.ends.wires[k].impedance;
+        r.tap_junction[k] = s.ends.wires[k].junction * 1e9;
         r.tap_wire_length[k] *= 1e3;
     }
     r.qu_rod =

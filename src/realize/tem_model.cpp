@@ -266,20 +266,26 @@ void tem_model::stamp_ends(Add add, double f_hz) const {
             for (int k = 0; k < rods_; ++k)
                 add(open_node_[std::size_t(i)], open_node_[std::size_t(k)],
                     w * t_.end_capacitance(i, k));
-    // Each tap wire: a lossless line from the port to the tap.
+    // Each tap wire: a lossless line from the port to the tap with the
+    // junction's reactance x in series at the rod. The line's impedance
+    // matrix is j Z [[-cot, -csc], [-csc, -cot]] (phase beta l), x adds to
+    // its rod end, and the susceptances are minus the inverse.
     const double beta = w / light_speed;
     for (std::size_t k = 0; k < 2; ++k) {
         const tap_wire& wire = t_.wires[k];
         if (!(wire.length > 0.0)) continue;
         double phase = beta * wire.length;
         if (std::fabs(std::sin(phase)) < 1e-12) phase *= 1.0 + 1e-12;
-        const double y = 1.0 / wire.impedance;
+        const double z = wire.impedance, x = w * wire.junction;
+        const double r11 = -z / std::tan(phase), r12 = -z / std::sin(phase), r22 = r11 + x;
+        double det = r11 * r22 - r12 * r12;
+        if (std::fabs(det) < 1e-12 * z * z) det = std::copysign(1e-12 * z * z, det);
         const int p = port_node_[k], q = tap_node_[k];
-        add(p, p, -y / std::tan(phase));
+        add(p, p, -r22 / det);
         if (q < 0) continue;  // tapped at the short: the wire ends on the wall
-        add(q, q, -y / std::tan(phase));
-        add(p, q, y / std::sin(phase));
-        add(q, p, y / std::sin(phase));
+        add(q, q, -r11 / det);
+        add(p, q, r12 / det);
+        add(q, p, r12 / det);
     }
 }
 
@@ -377,7 +383,8 @@ void tem_model::find_mirror() {
         }
     const tap_wire &w0 = t_.wires[0], &w1 = t_.wires[1];
     if (!close(w0.length, w1.length, w0.length + w1.length + 1e-30) ||
-        !close(w0.impedance, w1.impedance, w0.impedance + w1.impedance + 1e-30))
+        !close(w0.impedance, w1.impedance, w0.impedance + w1.impedance + 1e-30) ||
+        !close(w0.junction, w1.junction, std::fabs(w0.junction) + std::fabs(w1.junction) + 1e-30))
         return;
     const auto image = [&](int node_rod, int plane) {
         return node_[std::size_t((n - 1 - node_rod) + n * (flip ? last - plane : plane))];

@@ -28,10 +28,13 @@ struct tem_port {
 };
 
 // A tap wire: a line of `impedance` ohm and `length` m from the port in the
-// side wall to the rod; none when `length` is 0.
+// side wall to the rod, and in series where it meets the rod the junction's
+// inductance (H, negative: the junction holds less than the lines); none
+// when `length` is 0.
 struct tap_wire {
     double impedance = 0.0;
     double length = 0.0;
+    double junction = 0.0;
 };
 
 struct tem_structure {

@@ -82,14 +82,27 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
         if (names.empty() || names.back() != r.quantity) names.push_back(r.quantity);
         by_name[r.quantity].push_back(r.value);
     }
-    EXPECT_EQ(
-        names,
-        (std::vector<std::string>{
-            "housing_width",      "housing_height", "housing_length",    "rod_x",
-            "rod_diameter",       "rod_length",     "rod_short_end",     "loading_capacitance",
-            "tap_height",         "end_fringing",   "tap_wire_diameter", "tap_wire_length",
-            "tap_wire_impedance", "theta0",         "conductivity",      "capacitance",
-            "qu_estimate",        "realized_f0",    "realized_bw_3db",   "realized_return_loss"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"housing_width",
+                                               "housing_height",
+                                               "housing_length",
+                                               "rod_x",
+                                               "rod_diameter",
+                                               "rod_length",
+                                               "rod_short_end",
+                                               "loading_capacitance",
+                                               "tap_height",
+                                               "end_fringing",
+                                               "tap_wire_diameter",
+                                               "tap_wire_length",
+                                               "tap_wire_impedance",
+                                               "tap_junction_inductance",
+                                               "theta0",
+                                               "conductivity",
+                                               "capacitance",
+                                               "qu_estimate",
+                                               "realized_f0",
+                                               "realized_bw_3db",
+                                               "realized_return_loss"}));
     for (const char* per_rod :
          {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance", "end_fringing"})
         EXPECT_EQ(by_name[per_rod].size(), 5u) << per_rod;
@@ -133,6 +146,9 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_NEAR(by_name["tap_wire_length"][0], x[0] - d1 / 2.0, 1e-9);
     EXPECT_NEAR(by_name["tap_wire_length"][1], w - x[4] - d1 / 2.0, 1e-9);
     EXPECT_GT(by_name["tap_wire_impedance"][0], 100.0);
+    // The junction takes a seventh or so of the wire's 5 nH.
+    EXPECT_LT(by_name["tap_junction_inductance"][0], -0.4);
+    EXPECT_GT(by_name["tap_junction_inductance"][0], -1.2);
     for (int i = 0; i < 5; ++i) {
         const double f = by_name["end_fringing"][std::size_t(i)];
         EXPECT_GT(f, 0.05 * by_name["loading_capacitance"][std::size_t(i)]) << i;
@@ -151,7 +167,7 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
           "--rods round (default), --housing-height 25 mm (default: a twelfth of a",
           "--metal copper (default; 5.813e+07 S/m)", "Housing: inner width W ",
           "Rod  Diameter  Centre x  Gap to next  Shorted at  Loading (pF) Fringing (pF)",
-          "Taps: rod 1 at h = ", "are counted in the tap heights",
+          "Taps: rod 1 at h = ", "nH where each meets its rod",
           "Capacitance per unit length / eps0", "the analysis took unloaded Q 1000",
           "Structure with copper loss", "ripple band, 975.312 to 1025.312 MHz"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;

@@ -268,7 +268,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     design::filter_spec lin = chebyshev(5, 1000.0, 280.0);
     lin.resp = response::linear_phase;
     realize_options thin_lines = options(realization_kind::interdigital);
-    thin_lines.line_impedance = 100.0;
+    thin_lines.line_impedance = 120.0;
     const refusal cases[] = {
         {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},
         {chebyshev(5, 1000.0, 50.0), wide_angle, "--theta0 must be from 20 to 75 degrees, not 80"},
@@ -280,7 +280,7 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
          "bar 1 would have no width left; lower --line-impedance (150 ohm) or make the bars "
          "thinner "
          "(--bar-thickness)"},
-        {lin, thin_lines, "rod 2 would be only "},
+        {lin, thin_lines, "rod 1 would be only "},
         {chebyshev(1, 1000.0, 900.0), options(realization_kind::combline),
          "the tap for the external Q of 0.2391 would lie beyond the open end of rod 1"},
     };

@@ -87,6 +87,22 @@ TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
             EXPECT_LT(std::abs(st.s21 - 2.0 / (2.0 + yz_stepped)), 1e-9) << f << " " << sigma;
             EXPECT_LT(std::abs(st.s11 + yz_stepped / (2.0 + yz_stepped)), 1e-9)
                 << f << " " << sigma;
+
+            // Tap wires: from each port a line of the wire, then the
+            // junction's (negative) inductance in series, to the tap; the
+            // chain's ABCD matrices give S21 = 2 / (A + B / 50 + 50 C + D).
+            if (sigma > 0.0) continue;
+            const double zw = 190.0, lw = 0.008, lj = -0.7e-9, bl = w * lw / light_speed;
+            tem_structure wired = t;
+            wired.wires = {tap_wire{zw, lw, lj}, tap_wire{zw, lw, lj}};
+            using abcd = Eigen::Matrix2cd;
+            abcd line, series, shunt;
+            line << std::cos(bl), j * zw * std::sin(bl), j * std::sin(bl) / zw, std::cos(bl);
+            series << 1.0, j * w * lj, 0.0, 1.0;
+            shunt << 1.0, 0.0, yz / port_ohm, 1.0;
+            const abcd m = line * series * shunt * series * line;
+            const cplx s21 = 2.0 / (m(0, 0) + m(0, 1) / port_ohm + m(1, 0) * port_ohm + m(1, 1));
+            EXPECT_LT(std::abs(tem_model(wired, false).response(f).s21 - s21), 1e-9) << f;
         }
 }
 

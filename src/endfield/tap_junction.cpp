@@ -1,0 +1,112 @@
+// The loop and the two lines on one graded grid around the junction: x from
+// the side wall to a housing height beyond the rod, y from the cover to the
+// plane y = b/2, z from the wall the rod is shorted to up to a housing height
+// beyond the wire (or the other wall).
+#include "endfield/tap_junction.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "endfield/graded_lines.hpp"
+#include "endfield/grid_laplace.hpp"
+
+namespace brantover::endfield {
+
+namespace {
+
+constexpr double solve_tolerance = 1e-9;
+constexpr double grading = 1.25;
+
+// L / mu0 of 1 A round the loop: the field's energy, 1/2 L I^2, over both
+// halves; the lower half's is mu0 / 2 times the sum of its held potentials
+// times their fluxes.
+double loop_energy(const grid& g, const std::vector<bool>& metal,
+                   const std::vector<double>& held_at) {
+    std::vector<bool> held(g.nodes(), false);
+    for (std::size_t n = 0; n < g.nodes(); ++n) held[n] = !metal[n] && !std::isnan(held_at[n]);
+    // Every face is one the flux does not cross: the walls and covers are
+    // metal, the far faces cut where the field has died away.
+    const laplace_system field(g, {false, false, false, false, false, false}, held, metal);
+    const std::vector<double> q = field.charges(held_at, solve_tolerance);
+    double sum = 0.0;
+    for (std::size_t n = 0; n < g.nodes(); ++n)
+        if (held[n]) sum += held_at[n] * q[n];
+    return 2.0 * sum;
+}
+
+}  // namespace
+
+double junction_inductance(const tap_junction& t, double cells) {
+    const double b = t.height, mid = 0.5 * b, xc = t.rod_centre, r = 0.5 * t.rod_size;
+    const bool bar = t.shape == crosssection::rod_shape::bar;
+    const double rod_y = bar ? 0.5 * t.bar_thickness : r;  // the rod's half height
+    const double a = 0.5 * t.wire_diameter, h = t.tap;
+    const double cell = std::min(
+        {t.wire_diameter / cells, 0.25 * t.rod_size, bar ? t.bar_thickness : HUGE_VAL, b / 8.0});
+    const double largest = b / 6.0;
+    const double top = std::min(t.housing_length, h + a + b);
+
+    const auto in_rod = [&](double x, double y, double z) {
+        if (z > t.rod_length) return false;
+        const double dx = x - xc, dy = y - mid, eps = 1e-9 * b;
+        if (bar) return std::fabs(dx) <= r + eps && std::fabs(dy) <= rod_y + eps;
+        return dx * dx + dy * dy <= r * r * (1.0 + 1e-9);
+    };
+    const auto in_wire = [&](double x, double y, double z) {
+        const double dy = y - mid, dz = z - h;
+        return x <= xc && dy * dy + dz * dz <= a * a * (1.0 + 1e-9);
+    };
+
+    grid g;
+    g.x = graded_lines(0.0, xc + r + b, {xc - r, xc, xc + r}, {{0.0, xc + r, cell}}, largest,
+                       grading);
+    g.y = graded_lines(0.0, mid, {mid - rod_y, mid - a}, {{mid - std::max(rod_y, a), mid, cell}},
+                       largest, grading);
+    g.z = graded_lines(0.0, top, {h - a, h, h + a},
+                       {{std::max(0.0, h - a - r), std::min(top, h + a + r), cell}}, largest,
+                       grading);
+    const std::size_t nx = g.x.size(), ny = g.y.size(), nz = g.z.size();
+
+    // The loop: the plane y = b/2 at +1/4 A inside it (between the side wall,
+    // the end wall, the rod and the wire), -1/4 A outside.
+    std::vector<bool> metal(g.nodes(), false);
+    std::vector<double> held_at(g.nodes(), NAN);
+    for (std::size_t k = 0; k < nz; ++k)
+        for (std::size_t j = 0; j < ny; ++j)
+            for (std::size_t i = 0; i < nx; ++i) {
+                const std::size_t n = g.node(i, j, k);
+                const double x = g.x[i], y = g.y[j], z = g.z[k];
+                metal[n] = in_rod(x, y, z) || in_wire(x, y, z);
+                if (j + 1 == ny) held_at[n] = x < xc && z < h ? 0.25 : -0.25;
+            }
+    const double loop = loop_energy(g, metal, held_at);
+
+    // The rod's line on the grid's x and y lines, per unit length.
+    grid rod_section{g.x, g.y, {0.0}};
+    std::vector<bool> rod_metal(rod_section.nodes(), false);
+    std::vector<double> rod_held(rod_section.nodes(), NAN);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t n = rod_section.node(i, j, 0);
+            rod_metal[n] = in_rod(g.x[i], g.y[j], 0.0);
+            if (j + 1 == ny) rod_held[n] = g.x[i] < xc ? 0.25 : -0.25;
+        }
+    const double rod_line = loop_energy(rod_section, rod_metal, rod_held);
+
+    // The wire's line on the grid's z and y lines (z across, as x here).
+    grid wire_section{g.z, g.y, {0.0}};
+    std::vector<bool> wire_metal(wire_section.nodes(), false);
+    std::vector<double> wire_held(wire_section.nodes(), NAN);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t k = 0; k < nz; ++k) {
+            const std::size_t n = wire_section.node(k, j, 0);
+            wire_metal[n] = in_wire(0.0, g.y[j], g.z[k]);
+            if (j + 1 == ny) wire_held[n] = g.z[k] < h ? 0.25 : -0.25;
+        }
+    const double wire_line = loop_energy(wire_section, wire_metal, wire_held);
+
+    return loop - rod_line * h - wire_line * (xc - r);
+}
+
+}  // namespace brantover::endfield

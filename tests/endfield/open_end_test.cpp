@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "endfield/graded_lines.hpp"
 #include "endfield/grid_laplace.hpp"
@@ -23,6 +24,20 @@ open_ends square_bar(double w, double gap, bool column) {
     e.short_end = {0};
     e.column = {column};
     return e;
+}
+
+// The cross-section of a round rod of diameter d centred in a square
+// housing of side D, graded from `across` cells over the rod; y up to y_to.
+grid rod_in_square(double D, double d, int across, double y_to) {
+    const double h = d / across;
+    grid g;
+    g.x = graded_lines(0.0, D, {D / 2 - d / 2, D / 2, D / 2 + d / 2},
+                       {{D / 2 - d / 2, D / 2 + d / 2, h}}, D / 10.0, 1.2);
+    g.y = y_to == D
+              ? g.x
+              : graded_lines(0.0, y_to, {D / 2 - d / 2}, {{D / 2 - d / 2, y_to, h}}, D / 10.0, 1.2);
+    g.z = {0.0};
+    return g;
 }
 
 // The grid's finite differences against exact results: a parallel-plate
@@ -56,12 +71,7 @@ TEST(GridLaplace, AgainstExactResults) {
         // extrapolated (Richardson) leave it to within 0.5 %.
         const double D = 20.0, d = 8.0;
         const auto per_length = [&](int across) {
-            const double h = d / across;
-            grid g;
-            g.x = graded_lines(0.0, D, {D / 2 - d / 2, D / 2, D / 2 + d / 2},
-                               {{D / 2 - d / 2, D / 2 + d / 2, h}}, D / 10.0, 1.2);
-            g.y = g.x;
-            g.z = {0.0};
+            const grid g = rod_in_square(D, d, across, D);
             std::vector<bool> held(g.nodes(), false);
             std::vector<double> v(g.nodes(), 0.0);
             for (std::size_t j = 0; j < g.y.size(); ++j)
@@ -85,6 +95,42 @@ TEST(GridLaplace, AgainstExactResults) {
         EXPECT_LT(c48, exact);
         EXPECT_NEAR((2.0 * c48 - c24) / exact, 1.0, 0.005);
     }
+}
+
+// A magnetic scalar potential around bodies its flux does not enter: the
+// round rod centred in a square housing, carrying 1 A, its return on the
+// walls. Over the lower half, the plane y = D/2 held at +-1/4 A either side
+// of the rod, L / mu0 = 2 (held potentials times fluxes) per unit length,
+// exactly ln(1.0787 D / d) / (2 pi) (the line of 59.95 ln(1.0787 D / d)
+// ohm); the staircase, now the rod's outer one, errs low by a part of a
+// cell, and two grids extrapolated leave it within 0.5 %.
+TEST(GridLaplace, BodiesTheFieldDoesNotEnter) {
+    const double D = 20.0, d = 8.0;
+    const auto per_length = [&](int across) {
+        const grid g = rod_in_square(D, d, across, D / 2);
+        std::vector<bool> held(g.nodes(), false), rod(g.nodes(), false);
+        std::vector<double> v(g.nodes(), 0.0);
+        for (std::size_t j = 0; j < g.y.size(); ++j)
+            for (std::size_t i = 0; i < g.x.size(); ++i) {
+                const std::size_t n = g.node(i, j, 0);
+                const double dx = g.x[i] - D / 2, dy = g.y[j] - D / 2;
+                rod[n] = dx * dx + dy * dy <= d * d / 4 * (1 + 1e-9);
+                if (!rod[n] && j + 1 == g.y.size()) {
+                    held[n] = true;
+                    v[n] = dx < 0.0 ? 0.25 : -0.25;
+                }
+            }
+        const laplace_system field(g, {false, false, false, false, false, false}, held, rod);
+        const std::vector<double> q = field.charges(v, 1e-12);
+        double sum = 0.0;
+        for (std::size_t n = 0; n < g.nodes(); ++n) sum += v[n] * q[n];
+        return 2.0 * sum;
+    };
+    const double exact = std::log(1.0787 * D / d) / (2.0 * std::numbers::pi);
+    const double l24 = per_length(24), l48 = per_length(48);
+    EXPECT_LT(l24, l48);
+    EXPECT_LT(l48, exact);
+    EXPECT_NEAR((2.0 * l48 - l24) / exact, 1.0, 0.005);
 }
 
 // The open end close to its wall is a parallel-plate capacitor, eps0 w^2 /

@@ -15,7 +15,7 @@ namespace brantover::endfield {
 
 namespace {
 
-constexpr double solve_tolerance = 1e-9;
+constexpr double solve_tolerance = 1e-6;
 constexpr double grading = 1.25;
 
 // L / mu0 of 1 A round the loop: the field's energy, 1/2 L I^2, over both

@@ -29,8 +29,6 @@ struct tap_junction {
     double housing_length = 0.0;
     double tap = 0.0;  // the wire's axis from the wall the rod is shorted to
     double wire_diameter = 0.0;
-
-    bool operator==(const tap_junction&) const = default;
 };
 
 // The junction's series inductance divided by mu0, in the geometry's length

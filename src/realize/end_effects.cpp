@@ -51,6 +51,17 @@ double spread_inductance(const resolved_options& o, double size) {
     return mu0 / (2.0 * pi) * (std::log(bar_radius(size, t) / size) - log_gmd_ratio(size, t));
 }
 
+// Whether two taps' junctions are one geometry (a mirrored filter's two
+// ends, equal but for the rounding of the row's coordinates).
+bool same_junction(const endfield::tap_junction& a, const endfield::tap_junction& b) {
+    const double eps = 1e-9 * a.height;
+    const auto near = [&](double u, double v) { return std::fabs(u - v) <= eps; };
+    return a.shape == b.shape && near(a.height, b.height) && near(a.rod_centre, b.rod_centre) &&
+           near(a.rod_size, b.rod_size) && near(a.bar_thickness, b.bar_thickness) &&
+           near(a.rod_length, b.rod_length) && near(a.housing_length, b.housing_length) &&
+           near(a.tap, b.tap) && near(a.wire_diameter, b.wire_diameter);
+}
+
 std::string mm(double m) {
     std::ostringstream s;
     s.precision(4);
@@ -150,7 +161,7 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         // junction of its own beside the wall's.
         if (g.tap[k] <= diameter) continue;
         // The second tap of a symmetric filter is the first's mirror image.
-        if (k == 1 && at == junction_of_first) {
+        if (k == 1 && same_junction(at, junction_of_first)) {
             w.junction = found.wires[0].junction;
             continue;
         }

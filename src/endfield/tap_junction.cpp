@@ -35,6 +35,24 @@ double loop_energy(const grid& g, const std::vector<bool>& metal,
     return 2.0 * sum;
 }
 
+// L / mu0 per unit length of a line across the lines `across` (and `y` up
+// to the plane y = b/2), its metal where `metal_at(u, y)`, the current
+// returning either side of `split`.
+template <class Metal>
+double line_energy(const std::vector<double>& across, const std::vector<double>& y, double split,
+                   Metal metal_at) {
+    const grid section{across, y, {0.0}};
+    std::vector<bool> metal(section.nodes(), false);
+    std::vector<double> held_at(section.nodes(), NAN);
+    for (std::size_t j = 0; j < y.size(); ++j)
+        for (std::size_t i = 0; i < across.size(); ++i) {
+            const std::size_t n = section.node(i, j, 0);
+            metal[n] = metal_at(across[i], y[j]);
+            if (j + 1 == y.size()) held_at[n] = across[i] < split ? 0.25 : -0.25;
+        }
+    return loop_energy(section, metal, held_at);
+}
+
 }  // namespace
 
 double junction_inductance(const tap_junction& t, double cells) {
@@ -82,29 +100,12 @@ double junction_inductance(const tap_junction& t, double cells) {
             }
     const double loop = loop_energy(g, metal, held_at);
 
-    // The rod's line on the grid's x and y lines, per unit length.
-    grid rod_section{g.x, g.y, {0.0}};
-    std::vector<bool> rod_metal(rod_section.nodes(), false);
-    std::vector<double> rod_held(rod_section.nodes(), NAN);
-    for (std::size_t j = 0; j < ny; ++j)
-        for (std::size_t i = 0; i < nx; ++i) {
-            const std::size_t n = rod_section.node(i, j, 0);
-            rod_metal[n] = in_rod(g.x[i], g.y[j], 0.0);
-            if (j + 1 == ny) rod_held[n] = g.x[i] < xc ? 0.25 : -0.25;
-        }
-    const double rod_line = loop_energy(rod_section, rod_metal, rod_held);
-
-    // The wire's line on the grid's z and y lines (z across, as x here).
-    grid wire_section{g.z, g.y, {0.0}};
-    std::vector<bool> wire_metal(wire_section.nodes(), false);
-    std::vector<double> wire_held(wire_section.nodes(), NAN);
-    for (std::size_t j = 0; j < ny; ++j)
-        for (std::size_t k = 0; k < nz; ++k) {
-            const std::size_t n = wire_section.node(k, j, 0);
-            wire_metal[n] = in_wire(0.0, g.y[j], g.z[k]);
-            if (j + 1 == ny) wire_held[n] = g.z[k] < h ? 0.25 : -0.25;
-        }
-    const double wire_line = loop_energy(wire_section, wire_metal, wire_held);
+    // The rod's line on the grid's x and y lines, and the wire's on its z
+    // and y lines, per unit length.
+    const double rod_line =
+        line_energy(g.x, g.y, xc, [&](double x, double y) { return in_rod(x, y, 0.0); });
+    const double wire_line =
+        line_energy(g.z, g.y, h, [&](double z, double y) { return in_wire(0.0, y, z); });
 
     return loop - rod_line * h - wire_line * (xc - r);
 }

@@ -29,6 +29,7 @@ set(BRANTOVER_LAYERS
   brantover_endfield=src/endfield
   brantover_realize=src/realize
   brantover_fullwave=src/fullwave
+  brantover_emcorrect=src/emcorrect
   brantover_design_tool=src/design_tool
   brantover_plot_lib=src/plot
 )

@@ -62,6 +62,28 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
     if (n > 1) row(s, "tap_wire_impedance", n, -1, r.tap_wire_impedance[1], "ohm");
     row(s, "tap_junction_inductance", 1, -1, r.tap_junction[0], "nH");
     if (n > 1) row(s, "tap_junction_inductance", n, -1, r.tap_junction[1], "nH");
+    // --em-correct: the runs, how close the TEM model came to each before
+    // and after the fit (rms |dS|), and the corrections the dimensions hold.
+    const emcorrect::correction_record& em = sheet.realized->em;
+    const realize::model_correction& c = r.options.correction;
+    if (!em.runs.empty()) {
+        for (std::size_t k = 0; k < em.runs.size(); ++k) {
+            row(s, "em_run_rms_before", int(k) + 1, -1,
+                floored_db(20.0 * std::log10(em.runs[k].rms_before)), "dB");
+            row(s, "em_run_rms_after", int(k) + 1, -1,
+                floored_db(20.0 * std::log10(em.runs[k].rms_after)), "dB");
+        }
+        if (c.end_capacitance.rows() == n) {
+            for (int i = 1; i <= n; ++i)
+                row(s, "em_open_end_capacitance", i, -1, c.end_capacitance.row(i - 1).sum() * 1e12,
+                    "pF");
+            for (int i = 1; i < n; ++i)
+                row(s, "em_neighbour_capacitance", i, i + 1, -c.end_capacitance(i - 1, i) * 1e12,
+                    "pF");
+            row(s, "em_junction_inductance", 1, -1, c.junction[0] * 1e9, "nH");
+            if (n > 1) row(s, "em_junction_inductance", n, -1, c.junction[1] * 1e9, "nH");
+        }
+    }
     row(s, "theta0", -1, -1, r.options.theta0, "deg");
     row(s, "conductivity", -1, -1, r.options.conductivity, "S/m");
     for (int i = 1; i <= n; ++i)

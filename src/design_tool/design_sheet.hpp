@@ -9,6 +9,7 @@
 #include "design/circuit.hpp"
 #include "design/prototype.hpp"
 #include "design/resonators.hpp"
+#include "emcorrect/correct_loop.hpp"
 #include "fullwave/mesh.hpp"
 #include "realize/realization.hpp"
 
@@ -37,12 +38,17 @@ struct realization_request {
     // --openems: the folder the full-wave model is written to; empty: none.
     std::string openems;
     fullwave::mesh_level mesh = fullwave::mesh_level::normal;  // --em-mesh
+    int em_corrections = 0;  // --em-correct: on full-wave runs, each run in turn; 0: none
 };
+
+// The most corrections --em-correct makes.
+inline constexpr int max_em_corrections = 10;
 
 // The realization of the bandpass filter, as asked for.
 struct realized_filter {
     realization_request asked;
     realize::realization r;
+    emcorrect::correction_record em;  // --em-correct's runs; none without
 };
 
 struct design_sheet {

@@ -10,13 +10,18 @@
 #include "shared/filter_kinds.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 
 #include "design_tool/model_folder.hpp"
+#include "fullwave/model_run.hpp"
 #include "fullwave/openems_script.hpp"
 #include "tools/report_file.hpp"
 #include "tools/tool_options.hpp"
+#include "tools/touchstone_file.hpp"
 #include "tools/whole_output.hpp"
 
 namespace brantover::design {
@@ -174,6 +179,71 @@ int fit_to_measurement(const design_options& o, const design_sheet& sheet, tools
     return 0;
 }
 
+// A run's files in its private folder.
+bool write_whole_file(const std::string& path, const std::string& text, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (out) return true;
+    error = "cannot write '" + path + "' for the full-wave run";
+    return false;
+}
+
+bool read_whole_file(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad() || !in.is_open()) {
+        error = "cannot read '" + path + "' of the full-wave run";
+        return false;
+    }
+    text = all.str();
+    return true;
+}
+
+// The points a run writes, and a bound far above them.
+constexpr std::size_t most_run_points = 100'000;
+
+// --em-correct: the realization corrected up to `corrections` times on
+// openEMS runs of its own model (script_of), each run said on `progress` as
+// it starts; the last run's Touchstone file in `last_response`.
+template <class Script>
+bool correct_on_openems(design_sheet& sheet, int corrections, const Script& script_of,
+                        std::string& last_response, std::ostream& progress, std::string& error) {
+    std::string python;
+    fullwave::run_folder work;
+    if (!fullwave::find_openems_python(python, error) || !work.make(error)) return false;
+    const std::string model = work.path() + "/" + model_script;
+    const std::string response_file = work.path() + "/" + fullwave::model_touchstone;
+    const emcorrect::simulate_fn simulate = [&](const realize::realization& r, int run,
+                                                emcorrect::response_points& response,
+                                                std::string& why) {
+        progress << tool << ": full-wave run " << run << " of at most " << corrections + 1 << " ("
+                 << fullwave::level_name(sheet.realized->asked.mesh) << " mesh)\n"
+                 << std::flush;
+        std::remove(response_file.c_str());
+        if (!write_whole_file(model, script_of(r), why) ||
+            !fullwave::run_model_script(python, work.path(), why))
+            return false;
+        // The run's own file: 801 points, each kept.
+        tools::touchstone_summary summary;
+        response = {};
+        if (!tools::read_touchstone_file(
+                response_file,
+                [&](const tools::s_parameters& p) {
+                    if (response.freq.size() >= most_run_points) return;
+                    response.freq.push_back(p.frequency);
+                    response.s.push_back({p.s11, p.s21, p.s12, p.s22});
+                },
+                summary, why))
+            return false;
+        return read_whole_file(response_file, last_response, why);
+    };
+    realized_filter& f = *sheet.realized;
+    return emcorrect::correct_on_full_wave(sheet.filter, sheet.g, f.asked.options, corrections,
+                                           simulate, f.r, f.em, error);
+}
+
 }  // namespace
 
 int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -200,24 +270,37 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     if (o.realization) {
         std::string error;
         if (!realize_sheet(sheet, *o.realization, error)) return fail(err, error);
-        if (!o.touchstone.empty()) realized_model.emplace(sheet.realized->r.model, true);
     }
     // The full-wave model: its folder made or checked, its script written
-    // unnamed; both vanish if anything below fails.
+    // unnamed; both vanish if anything below fails. With --em-correct the
+    // realization is first corrected on runs of its own model, in a folder
+    // of their own, and the last run's response is written beside the script.
     model_folder folder;
-    tools::output_file script;
+    tools::output_file script, simulated;
     const bool openems = o.realization && !o.realization->openems.empty();
     if (openems) {
         std::string error;
         if (!folder.open(o.realization->openems, error) ||
             !script.open(folder.file(model_script), error))
             return fail(err, error);
-        const realize::realization& r = sheet.realized->r;
-        const fullwave::fdtd_mesh mesh =
-            fullwave::mesh_for(r, fullwave::band_of(filter).high, o.realization->mesh);
-        script.write(fullwave::openems_script(r, filter, mesh, filter_description(filter),
-                                              source_description(sheet)));
+        const auto script_of = [&](const realize::realization& r) {
+            const fullwave::fdtd_mesh mesh =
+                fullwave::mesh_for(r, fullwave::band_of(filter).high, o.realization->mesh);
+            return fullwave::openems_script(r, filter, mesh, filter_description(filter),
+                                            source_description(sheet));
+        };
+        if (o.realization->em_corrections > 0) {
+            std::string last_response;
+            if (!simulated.open(folder.file(fullwave::model_touchstone), error) ||
+                !correct_on_openems(sheet, o.realization->em_corrections, script_of, last_response,
+                                    err, error))
+                return fail(err, error);
+            simulated.write(last_response);
+        }
+        script.write(script_of(sheet.realized->r));
     }
+    if (o.realization && !o.touchstone.empty())
+        realized_model.emplace(sheet.realized->r.model, true);
 
     tools::output_file file;
     const touchstone_circuit circuit{filter.design == filter_design::bandstop
@@ -261,6 +344,7 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     std::vector<tools::output_file*> files;
     if (!o.touchstone.empty()) files.push_back(&file);
     if (openems) files.push_back(&script);
+    if (openems && o.realization->em_corrections > 0) files.push_back(&simulated);
     std::string error;
     if (!tools::finish_outputs(files, out, page, error)) return fail(err, error);
     folder.keep();

@@ -75,10 +75,15 @@ void add_realization_options(CLI::App& app, realization_command& c) {
                            ->type_name("DIR");
     c.em_mesh_option = add_word_option(app, "--em-mesh", c.em_mesh, mesh_words,
                                        "Mesh of the openEMS model (default normal)");
+    c.em_correct_option = add_whole_option(
+        app, "--em-correct", c.em_correct,
+        "Correct the realization up to N times (1 to 10) on openEMS runs of its model, each "
+        "correction run in turn");
+    c.em_correct_option->type_name("N");
     c.shaping = {c.rods_option,         c.bar_thickness_option,  c.housing_height_option,
                  c.theta0_option,       c.line_impedance_option, c.metal_option,
                  c.conductivity_option, c.tap_wire_option,       c.openems_option,
-                 c.em_mesh_option};
+                 c.em_mesh_option,      c.em_correct_option};
 }
 
 bool read_realization_options(const realization_command& c,
@@ -140,6 +145,18 @@ bool read_realization_options(const realization_command& c,
             return false;
         }
         r.openems = c.openems;
+    }
+    if (c.em_correct_option->count() > 0) {
+        if (c.openems_option->count() == 0) {
+            error = "--em-correct is for --openems";
+            return false;
+        }
+        if (c.em_correct < 1 || c.em_correct > max_em_corrections) {
+            error = "--em-correct must be from 1 to " + std::to_string(max_em_corrections) +
+                    " corrections, not " + std::to_string(c.em_correct);
+            return false;
+        }
+        r.em_corrections = c.em_correct;
     }
     if (!realize::check_options(o, error)) return false;
     request = r;

@@ -18,13 +18,14 @@ struct realization_command {
     std::string openems;                     // folder
     double bar_thickness = 0.0, housing_height = 0.0, theta0 = 0.0, line_impedance = 0.0,
            conductivity = 0.0, tap_wire_diameter = 0.0;
+    int em_correct = 0;
     CLI::Option* realize = nullptr;
     std::vector<CLI::Option*> shaping;  // every option that is for --realize only
     CLI::Option *rods_option = nullptr, *bar_thickness_option = nullptr,
                 *housing_height_option = nullptr, *theta0_option = nullptr,
                 *line_impedance_option = nullptr, *metal_option = nullptr,
                 *conductivity_option = nullptr, *tap_wire_option = nullptr,
-                *openems_option = nullptr, *em_mesh_option = nullptr;
+                *openems_option = nullptr, *em_mesh_option = nullptr, *em_correct_option = nullptr;
 };
 
 // Adds the options to `app`, reading into `c`.

@@ -122,6 +122,62 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
     s += '\n';
 }
 
+// --em-correct: the runs, how close the TEM model came to each, and the
+// corrections the printed dimensions were realized with.
+void full_wave_corrections(std::string& s, const realized_filter& f) {
+    const emcorrect::correction_record& em = f.em;
+    if (em.runs.empty()) return;
+    const realize::realization& r = f.r;
+    const auto db = [](double rms) { return 20.0 * std::log10(std::max(rms, 1e-30)); };
+    const auto number = [](const char* format, double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, format, v);
+        return std::string(b);
+    };
+    const auto listed = [](const std::vector<std::string>& items) {
+        std::string t;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            t += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+        return t;
+    };
+    const std::size_t runs = em.runs.size();
+    std::string t = "Corrected on " + std::to_string(runs) + " full-wave run" +
+                    (runs == 1 ? "" : "s") + " (openEMS, " + fullwave::level_name(f.asked.mesh) +
+                    " mesh): what each run's response holds beyond the TEM model, fitted as "
+                    "lumped elements at the open ends and the junctions over " +
+                    number("%g", 2.0 * emcorrect::band_half_width) +
+                    " BW about its passband, is counted in as the ends are, and the corrected "
+                    "dimensions are run in turn. The TEM model against each run, rms |dS| over "
+                    "the band before and after the fit:";
+    for (std::size_t k = 0; k < runs; ++k)
+        t += (k == 0 ? " run " : ", run ") + std::to_string(k + 1) + " (" +
+             number("%.1f", em.runs[k].low_hz * 1e-6) + " to " +
+             number("%.1f", em.runs[k].high_hz * 1e-6) + " MHz) " +
+             number("%.1f", db(em.runs[k].rms_before)) + " and " +
+             number("%.1f", db(em.runs[k].rms_after)) + " dB";
+    t += em.settled ? "; the last run's corrections change no printed dimension." : ".";
+    t += " The dimensions above are those of run " + std::to_string(runs) +
+         ", whose response is model.s2p beside the model";
+    const realize::model_correction& c = r.options.correction;
+    if (c.end_capacitance.rows() != r.n) {
+        wrapped(s, t + ", uncorrected.", "  ");
+        s += '\n';
+        return;
+    }
+    std::vector<std::string> ends, neighbours;
+    for (int i = 0; i < r.n; ++i)
+        ends.push_back(number("%.4f", c.end_capacitance.row(i).sum() * 1e12));
+    for (int i = 0; i + 1 < r.n; ++i)
+        neighbours.push_back(number("%.4f", -c.end_capacitance(i, i + 1) * 1e12));
+    t += ", realized with these corrections beyond the ends' own field: from each open end to "
+         "the housing " +
+         listed(ends) + " pF; between neighbours' open ends " + listed(neighbours) +
+         " pF; at the junctions " + number("%.3f", c.junction[0] * 1e9) + " and " +
+         number("%.3f", c.junction[1] * 1e9) + " nH.";
+    wrapped(s, t, "  ");
+    s += '\n';
+}
+
 void capacitance(std::string& s, const realize::realization& r) {
     line(s, "  Capacitance per unit length / eps0 (Maxwell matrix of the cross-section)");
     constexpr int per_block = 6;
@@ -200,6 +256,7 @@ void realization_text(std::string& s, const design_sheet& sheet) {
     const realized_filter& f = *sheet.realized;
     head(s, f);
     rods(s, f, sheet.filter.f0);
+    full_wave_corrections(s, f);
     capacitance(s, f.r);
     response(s, sheet, f);
 }

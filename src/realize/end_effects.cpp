@@ -173,6 +173,13 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         const double wire_inductance = w.impedance * w.length / light_speed;
         w.junction = std::max(mu0 * endfield::junction_inductance(at), -0.9 * wire_inductance);
     }
+    // What a full-wave model found beyond these, as found on earlier
+    // dimensions: held while the dimensions move.
+    const model_correction& extra = o.correction;
+    if (extra.end_capacitance.rows() == found.end_capacitance.rows() &&
+        extra.end_capacitance.cols() == found.end_capacitance.cols())
+        found.end_capacitance += extra.end_capacitance;
+    for (std::size_t k = 0; k < 2; ++k) found.wires[k].junction += extra.junction[k];
     e = found;
     return true;
 }

@@ -130,7 +130,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
                          section.width - section.x.back() - section.size.back() / 2.0};
     for (std::size_t k = 0; k < 2; ++k) {
         r.tap_wire_impedance[k] = s.ends.wires[k].impedance;
-        r.tap_junction[k] = s.ends.wires[k].junction * 1e9;
+        r.tap_junction[k] = (s.ends.wires[k].junction - o.correction.junction[k]) * 1e9;
         r.tap_wire_length[k] *= 1e3;
     }
     r.qu_rod =
@@ -145,7 +145,9 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     r.model = make_structure(built);
     for (std::size_t k = 0; k < 2; ++k) r.model.wires[k].length = r.tap_wire_length[k] * 1e-3;
     for (int i = 0; i < f.n; ++i) {
-        r.end_fringing.push_back(r.model.end_capacitance(i, i) * 1e12);
+        const Eigen::MatrixXd& extra = o.correction.end_capacitance;
+        const double corrected = extra.rows() > i ? extra(i, i) : 0.0;
+        r.end_fringing.push_back((r.model.end_capacitance(i, i) - corrected) * 1e12);
         r.gap_inductance.push_back(
             r.loading_capacitance[std::size_t(i)] > 0.0 ? r.model.gap_inductance(i, i) * 1e9 : 0.0);
     }

@@ -107,6 +107,7 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
                 " mm is half the housing height or more; the taps need a thinner wire";
         return false;
     }
+    r.correction = o.correction;
     return true;
 }
 

@@ -2,9 +2,12 @@
 // the defaults the realization takes where nothing is chosen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include <Eigen/Dense>
 
 #include "crosssection/cross_section.hpp"
 
@@ -12,6 +15,19 @@ namespace brantover::realize {
 
 enum class realization_kind : std::uint8_t { combline, interdigital };
 enum class metal : std::uint8_t { copper, silver, aluminium, brass };
+
+// What a full-wave model of the filter holds beyond the lines and the ends'
+// own field, as found from its response (src/emcorrect): a Maxwell matrix
+// (F) added to the open ends' fringing, and an inductance (H) added to each
+// tap's junction. Counted in as the ends are, so that the corrections tune
+// it out. Empty: none.
+struct model_correction {
+    Eigen::MatrixXd end_capacitance;  // n x n, or empty
+    std::array<double, 2> junction{};
+    bool empty() const {
+        return end_capacitance.size() == 0 && junction[0] == 0.0 && junction[1] == 0.0;
+    }
+};
 
 // Lengths in mm; what is not given takes the default for the filter.
 struct realize_options {
@@ -25,6 +41,7 @@ struct realize_options {
     metal material = metal::copper;  // --metal
     std::optional<double> conductivity;       // --conductivity, S/m; default that of the metal
     std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default an SMA pin
+    model_correction correction;              // --em-correct's
 };
 
 // The values a realization of a filter at Fo MHz takes: the defaults filled
@@ -38,6 +55,7 @@ struct resolved_options {
     double line_impedance = 0.0;     // ohm
     double conductivity = 0.0;       // S/m
     double tap_wire_diameter = 0.0;  // mm
+    model_correction correction;
 };
 
 // The centre pin of an SMA connector, mm: the tap wire's default.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,11 @@ TEST_F(FullwaveModel, RefusalsLeaveNothingBehind) {
          "rough not in {coarse,normal,fine}"},
         {with(three_resonators, {"--openems", at("new"), "--touchstone", at("missing/x.s2p")}),
          "cannot write '" + at("missing/x.s2p") + "'"},
+        {with(three_resonators, {"--em-correct", "2"}), "--em-correct is for --openems"},
+        {with(three_resonators, {"--openems", at("new"), "--em-correct", "0"}),
+         "--em-correct must be from 1 to 10 corrections, not 0"},
+        {with(three_resonators, {"--openems", at("new"), "--em-correct", "11"}),
+         "--em-correct must be from 1 to 10 corrections, not 11"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.says);
@@ -218,6 +225,97 @@ TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
     }
     ASSERT_GT(low, 0.0) << "no passband";
     EXPECT_NEAR(std::sqrt(low * high) / 1e9, 1.0, 0.05);
+#endif
+}
+
+// --em-correct on openEMS itself: the uncorrected dimensions run, the
+// corrections fitted to their response, the corrected dimensions run in
+// turn and printed, with the last run's response beside the script; the
+// runs leave nothing in the folder for temporary files.
+TEST_F(FullwaveModel, ComblineCorrectedOnOpenemsRuns) {
+#ifndef BRANTOVER_OPENEMS_PYTHON
+    GTEST_SKIP() << "openEMS is not installed (Debian python3-openems): the full-wave model is "
+                    "not run";
+#else
+    std::filesystem::create_directory(at("tmp"));
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    ::setenv("TMPDIR", at("tmp").c_str(), 1);
+    const tool_result r = run(with(three_resonators, {"--csv", "--openems", at("fw"), "--em-mesh",
+                                                      "coarse", "--em-correct", "1"}));
+    if (before)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "brantover-design: full-wave run 1 of at most 2 (coarse mesh)\n"
+              "brantover-design: full-wave run 2 of at most 2 (coarse mesh)\n");
+    EXPECT_EQ(names_in(at("fw")), (std::vector<std::string>{"model.py", "model.s2p"}));
+    EXPECT_TRUE(names_in(at("tmp")).empty());
+
+    // The script holds the printed, corrected dimensions.
+    const auto rods = script_rods(read_file(at("fw") + "/model.py"));
+    ASSERT_EQ(rods.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(rods[std::size_t(i - 1)][0], csv_value(r.out, "rod_x", i), 1e-4);
+        EXPECT_NEAR(rods[std::size_t(i - 1)][4], csv_value(r.out, "loading_capacitance", i), 1e-4);
+    }
+    // The corrected TEM model came closer to the second run than the
+    // uncorrected one to the first.
+    EXPECT_LT(csv_value(r.out, "em_run_rms_before", 2),
+              csv_value(r.out, "em_run_rms_before", 1) - 6.0);
+    EXPECT_NE(r.out.find("em_open_end_capacitance,3,"), std::string::npos);
+    EXPECT_NE(r.out.find("em_junction_inductance,3,"), std::string::npos);
+
+    // The last run's response: its centre near Fo.
+    std::vector<tools::s_parameters> points;
+    tools::touchstone_summary summary;
+    std::string error;
+    ASSERT_TRUE(tools::read_touchstone_file(
+        at("fw") + "/model.s2p", [&](const tools::s_parameters& p) { points.push_back(p); },
+        summary, error))
+        << error;
+    double low = 0.0, high = 0.0;
+    for (const tools::s_parameters& p : points)
+        if (std::norm(p.s21) >= 0.5) {
+            if (low == 0.0) low = p.frequency;
+            high = p.frequency;
+        }
+    // Uncorrected, this coarse mesh puts it 3.2 % low.
+    EXPECT_NEAR(std::sqrt(low * high) / 1e9, 1.0, 0.01);
+#endif
+}
+
+// A signal while openEMS runs ends the run and then the tool, which
+// removes what the runs left and writes nothing: the model's folder it made
+// is gone again, and so is every temporary file of the runs.
+TEST_F(FullwaveModel, SignalDuringAFullWaveRunLeavesNothing) {
+#ifndef BRANTOVER_OPENEMS_PYTHON
+    GTEST_SKIP() << "openEMS is not installed (Debian python3-openems): the full-wave model is "
+                    "not run";
+#else
+    std::filesystem::create_directory(at("tmp"));
+    const pid_t tool =
+        start_design(dir, with(three_resonators, {"--openems", at("fw"), "--em-correct", "1"}),
+                     output_to::file, {"/usr/bin/env", "TMPDIR=" + at("tmp")});
+    // Stopped once the engine has started: its own folder is in the runs'.
+    bool engine = false;
+    for (int wait = 0; wait < 600 && !engine; ++wait) {
+        ::usleep(100'000);
+        for (const auto& run : std::filesystem::directory_iterator(at("tmp")))
+            for (const auto& entry : std::filesystem::directory_iterator(run.path()))
+                engine =
+                    engine || entry.path().filename().string().starts_with("brantover-openems");
+    }
+    ASSERT_TRUE(engine) << "openEMS did not start";
+    ::kill(tool, SIGTERM);
+    const tool_result r = finish_design(tool, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the full-wave run was stopped by SIGTERM"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(at("fw")));
+    EXPECT_TRUE(names_in(at("tmp")).empty());
 #endif
 }
 

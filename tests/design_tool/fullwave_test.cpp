@@ -48,6 +48,30 @@ double csv_value(const std::string& csv, const std::string& quantity, int i) {
     return 0.0;
 }
 
+// The points of a full-wave run's Touchstone file, read by the shared reader.
+std::vector<tools::s_parameters> run_points(const std::string& file) {
+    std::vector<tools::s_parameters> points;
+    tools::touchstone_summary summary;
+    std::string error;
+    brantover::testing::require(
+        tools::read_touchstone_file(
+            file, [&](const tools::s_parameters& p) { points.push_back(p); }, summary, error),
+        error);
+    return points;
+}
+
+// The geometric mean of the first and last frequencies where |S21|^2 is a
+// half or more, GHz; 0 for none.
+double passband_centre_ghz(const std::vector<tools::s_parameters>& points) {
+    double low = 0.0, high = 0.0;
+    for (const tools::s_parameters& p : points)
+        if (std::norm(p.s21) >= 0.5) {
+            if (low == 0.0) low = p.frequency;
+            high = p.frequency;
+        }
+    return std::sqrt(low * high) / 1e9;
+}
+
 // The script is written into a new folder, holds the rods and loading
 // capacitances as printed, and may replace itself; written again into the
 // same folder it replaces the model and nothing else.
@@ -204,27 +228,14 @@ TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
     EXPECT_NE(text.find("! run time "), std::string::npos);
     EXPECT_NE(text.find("! mesh coarse: "), std::string::npos);
 
-    std::vector<tools::s_parameters> points;
-    tools::touchstone_summary summary;
-    std::string error;
-    ASSERT_TRUE(tools::read_touchstone_file(
-        at("fw") + "/model.s2p", [&](const tools::s_parameters& p) { points.push_back(p); },
-        summary, error))
-        << error;
+    const std::vector<tools::s_parameters> points = run_points(at("fw") + "/model.s2p");
     ASSERT_GT(points.size(), 100u);
-    double low = 0.0, high = 0.0;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const tools::s_parameters& p = points[k];
+    for (const tools::s_parameters& p : points) {
         const double power = std::norm(p.s11) + std::norm(p.s21);
         EXPECT_GE(power, 0.95) << p.frequency;
         EXPECT_LE(power, 1.05) << p.frequency;
-        if (std::norm(p.s21) >= 0.5) {
-            if (low == 0.0) low = p.frequency;
-            high = p.frequency;
-        }
     }
-    ASSERT_GT(low, 0.0) << "no passband";
-    EXPECT_NEAR(std::sqrt(low * high) / 1e9, 1.0, 0.05);
+    EXPECT_NEAR(passband_centre_ghz(points), 1.0, 0.05);
 #endif
 }
 
@@ -269,21 +280,8 @@ TEST_F(FullwaveModel, ComblineCorrectedOnOpenemsRuns) {
     EXPECT_NE(r.out.find("em_junction_inductance,3,"), std::string::npos);
 
     // The last run's response: its centre near Fo.
-    std::vector<tools::s_parameters> points;
-    tools::touchstone_summary summary;
-    std::string error;
-    ASSERT_TRUE(tools::read_touchstone_file(
-        at("fw") + "/model.s2p", [&](const tools::s_parameters& p) { points.push_back(p); },
-        summary, error))
-        << error;
-    double low = 0.0, high = 0.0;
-    for (const tools::s_parameters& p : points)
-        if (std::norm(p.s21) >= 0.5) {
-            if (low == 0.0) low = p.frequency;
-            high = p.frequency;
-        }
     // Uncorrected, this coarse mesh puts it 3.2 % low.
-    EXPECT_NEAR(std::sqrt(low * high) / 1e9, 1.0, 0.01);
+    EXPECT_NEAR(passband_centre_ghz(run_points(at("fw") + "/model.s2p")), 1.0, 0.01);
 #endif
 }
 

@@ -7,19 +7,13 @@
 #include "design/prototype.hpp"
 #include "emcorrect/correct_loop.hpp"
 #include "realize/tem_model.hpp"
+#include "support/lossless_chebyshev.hpp"
 
 namespace brantover::emcorrect {
 namespace {
 
 design::filter_spec chebyshev(int n, double f0, double bw) {
-    design::filter_spec f;
-    f.resp = response::chebyshev;
-    f.n = n;
-    f.f0 = f0;
-    f.bw = bw;
-    f.ripple = 0.05;
-    f.qu = HUGE_VAL;
-    return f;
+    return testing::lossless_chebyshev(n, f0, bw, 0.05);
 }
 
 realize::realize_options interdigital() {

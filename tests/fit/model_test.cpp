@@ -7,18 +7,13 @@
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
 #include "fit/model.hpp"
+#include "support/lossless_chebyshev.hpp"
 
 namespace brantover::fit {
 namespace {
 
 design::filter_spec chebyshev(int n, double f0, double bw) {
-    design::filter_spec f;
-    f.n = n;
-    f.f0 = f0;
-    f.bw = bw;
-    f.ripple = 0.1;
-    f.qu = std::numeric_limits<double>::infinity();
-    return f;
+    return testing::lossless_chebyshev(n, f0, bw, 0.1);
 }
 
 // The model's derivatives against central differences of its response.

@@ -8,6 +8,7 @@
 #include "fullwave/mesh.hpp"
 #include "fullwave/openems_script.hpp"
 #include "realize/physics.hpp"
+#include "support/lossless_chebyshev.hpp"
 #include "support/precondition.hpp"
 
 namespace brantover::fullwave {
@@ -16,14 +17,7 @@ namespace {
 using testing::require;
 
 design::filter_spec chebyshev(int n, double f0, double bw) {
-    design::filter_spec f;
-    f.resp = response::chebyshev;
-    f.n = n;
-    f.f0 = f0;
-    f.bw = bw;
-    f.ripple = 0.1;
-    f.qu = HUGE_VAL;
-    return f;
+    return testing::lossless_chebyshev(n, f0, bw, 0.1);
 }
 
 realize::realization realized(const design::filter_spec& f, realize::realization_kind kind) {

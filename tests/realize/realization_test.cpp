@@ -8,19 +8,13 @@
 #include "design/prototype.hpp"
 #include "realize/realization.hpp"
 #include "realize/tem_model.hpp"
+#include "support/lossless_chebyshev.hpp"
 
 namespace brantover::realize {
 namespace {
 
 design::filter_spec chebyshev(int n, double f0, double bw, double ripple = 0.05) {
-    design::filter_spec f;
-    f.resp = response::chebyshev;
-    f.n = n;
-    f.f0 = f0;
-    f.bw = bw;
-    f.ripple = ripple;
-    f.qu = HUGE_VAL;
-    return f;
+    return testing::lossless_chebyshev(n, f0, bw, ripple);
 }
 
 realize_options options(realization_kind kind, double theta0 = 45.0) {

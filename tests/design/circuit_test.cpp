@@ -7,6 +7,7 @@
 #include "design/circuit.hpp"
 #include "design/prototype.hpp"
 #include "filtermath/prototype_poles.hpp"
+#include "support/named_filter.hpp"
 
 namespace brantover::design {
 namespace {
@@ -14,14 +15,7 @@ namespace {
 constexpr double lossless_q = std::numeric_limits<double>::infinity();
 
 filter_spec filter(response r, int n, double f0, double bw, double qu, double ripple = 0.1) {
-    filter_spec f;
-    f.resp = r;
-    f.n = n;
-    f.f0 = f0;
-    f.bw = bw;
-    f.qu = qu;
-    f.ripple = ripple;
-    return f;
+    return testing::named_filter(r, n, f0, bw, qu, ripple);
 }
 
 int max_n(response r) { return kind_of(r).max_n; }

@@ -7,19 +7,13 @@
 #include <string>
 
 #include "design/prototype.hpp"
+#include "support/named_filter.hpp"
 
 namespace brantover::design {
 namespace {
 
 filter_spec lossless(response r, int n, double ripple = 0.1) {
-    filter_spec f;
-    f.resp = r;
-    f.n = n;
-    f.f0 = 1000.0;
-    f.bw = 50.0;
-    f.ripple = ripple;
-    f.qu = std::numeric_limits<double>::infinity();
-    return f;
+    return testing::named_filter(r, n, 1000.0, 50.0, HUGE_VAL, ripple);
 }
 
 struct anchor {

@@ -7,7 +7,7 @@
 #include "design/prototype.hpp"
 #include "emcorrect/correct_loop.hpp"
 #include "realize/tem_model.hpp"
-#include "support/lossless_chebyshev.hpp"
+#include "support/named_filter.hpp"
 
 namespace brantover::emcorrect {
 namespace {

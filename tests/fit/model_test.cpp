@@ -7,7 +7,7 @@
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
 #include "fit/model.hpp"
-#include "support/lossless_chebyshev.hpp"
+#include "support/named_filter.hpp"
 
 namespace brantover::fit {
 namespace {

@@ -8,7 +8,7 @@
 #include "fullwave/mesh.hpp"
 #include "fullwave/openems_script.hpp"
 #include "realize/physics.hpp"
-#include "support/lossless_chebyshev.hpp"
+#include "support/named_filter.hpp"
 #include "support/precondition.hpp"
 
 namespace brantover::fullwave {

@@ -8,7 +8,7 @@
 #include "design/prototype.hpp"
 #include "realize/realization.hpp"
 #include "realize/tem_model.hpp"
-#include "support/lossless_chebyshev.hpp"
+#include "support/named_filter.hpp"
 
 namespace brantover::realize {
 namespace {

@@ -8,6 +8,7 @@
 #include "emcorrect/correct_loop.hpp"
 #include "realize/tem_model.hpp"
 #include "support/named_filter.hpp"
+#include "support/precondition.hpp"
 
 namespace brantover::emcorrect {
 namespace {
@@ -54,6 +55,14 @@ response_points truth(const realize::realization& r, const realize::model_correc
     return p;
 }
 
+realize::realization realized_interdigital(const design::filter_spec& f) {
+    realize::realization r;
+    std::string error;
+    testing::require(
+        realize::realize_bandpass(f, design::element_values(f), interdigital(), r, error), error);
+    return r;
+}
+
 realize::response_figures figures_of(const realize::realization& r,
                                      const realize::model_correction& c,
                                      const design::filter_spec& f) {
@@ -64,12 +73,10 @@ realize::response_figures figures_of(const realize::realization& r,
 
 TEST(FullWaveCorrection, FitFindsTheHiddenElements) {
     const design::filter_spec f = chebyshev(5, 1000.0, 200.0);
-    realize::realization r;
-    std::string error;
-    ASSERT_TRUE(realize::realize_bandpass(f, design::element_values(f), interdigital(), r, error))
-        << error;
+    const realize::realization r = realized_interdigital(f);
     const realize::model_correction c = hidden(f.n);
     extraction found;
+    std::string error;
     ASSERT_TRUE(extract_correction(r, truth(r, c), f, found, error)) << error;
     EXPECT_GT(found.rms_before, 0.05);
     EXPECT_LT(found.rms_after, 1e-6);
@@ -88,10 +95,9 @@ TEST(FullWaveCorrection, FitFindsTheHiddenElements) {
 TEST(FullWaveCorrection, CorrectedDimensionsMeetTheIdealOnTheModelWithTheHiddenElements) {
     const design::filter_spec f = chebyshev(5, 1000.0, 200.0);
     const std::vector<double> g = design::element_values(f);
-    realize::realization r;
-    std::string error;
-    ASSERT_TRUE(realize::realize_bandpass(f, g, interdigital(), r, error)) << error;
+    realize::realization r = realized_interdigital(f);
     const realize::model_correction c = hidden(f.n);
+    std::string error;
     const realize::response_figures before = figures_of(r, c, f);
 
     int runs = 0;
@@ -120,10 +126,9 @@ TEST(FullWaveCorrection, CorrectedDimensionsMeetTheIdealOnTheModelWithTheHiddenE
 TEST(FullWaveCorrection, FailuresOfTheRunsAndTheFitAreSaid) {
     const design::filter_spec f = chebyshev(3, 1000.0, 100.0);
     const std::vector<double> g = design::element_values(f);
-    realize::realization r;
-    std::string error;
-    ASSERT_TRUE(realize::realize_bandpass(f, g, interdigital(), r, error)) << error;
+    realize::realization r = realized_interdigital(f);
     correction_record record;
+    std::string error;
     const simulate_fn fails = [](const realize::realization&, int, response_points&,
                                  std::string& why) {
         why = "the run ended with status 1";

@@ -156,15 +156,23 @@ bool extract_correction(const realize::realization& r, const response_points& si
         return half_power_centre(at) - centre;
     };
     double x0 = 0.0, g0 = centre_with(x0), x1 = g0 > 0.0 ? 0.05 : -0.05, g1 = centre_with(x1);
-    for (int step = 0; step < 12 && std::fabs(g1) > 1e-4 * f.bw * 1e6 && g1 != g0; ++step) {
+    double best = std::fabs(g1) < std::fabs(g0) ? x1 : x0;
+    double least = std::min(std::fabs(g0), std::fabs(g1));
+    for (int step = 0; step < 12 && least > 1e-4 * f.bw * 1e6 && g1 != g0; ++step) {
         const double next = x1 - g1 * (x1 - x0) / (g1 - g0);
+        if (!std::isfinite(next)) break;
         x0 = x1;
         g0 = g1;
         x1 = next;
         g1 = centre_with(x1);
+        if (std::fabs(g1) < least) {
+            least = std::fabs(g1);
+            best = x1;
+        }
     }
-    if (!std::isfinite(x1)) x1 = 0.0;
-    std::fill(x.begin(), x.begin() + n, x1);
+    // The start closest to the passband seen (a step that lost the passband
+    // is not one).
+    std::fill(x.begin(), x.begin() + n, best);
 
     auto* cost = new ceres::DynamicNumericDiffCostFunction<mismatch, ceres::CENTRAL>(
         new mismatch{&r, &b, start});

@@ -24,9 +24,6 @@ enum class metal : std::uint8_t { copper, silver, aluminium, brass };
 struct model_correction {
     Eigen::MatrixXd end_capacitance;  // n x n, or empty
     std::array<double, 2> junction{};
-    bool empty() const {
-        return end_capacitance.size() == 0 && junction[0] == 0.0 && junction[1] == 0.0;
-    }
 };
 
 // Lengths in mm; what is not given takes the default for the filter.

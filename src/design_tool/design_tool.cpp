@@ -290,6 +290,10 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
                                             source_description(sheet));
         };
         if (o.realization->em_corrections > 0) {
+            // The runs take minutes: a Touchstone file that cannot be
+            // written is said before them.
+            tools::output_file early;
+            if (!o.touchstone.empty() && !early.open(o.touchstone, error)) return fail(err, error);
             std::string last_response;
             if (!simulated.open(folder.file(fullwave::model_touchstone), error) ||
                 !correct_on_openems(sheet, o.realization->em_corrections, script_of, last_response,

@@ -225,7 +225,8 @@ bool correct_on_openems(design_sheet& sheet, int corrections, const Script& scri
         if (!write_whole_file(model, script_of(r), why) ||
             !fullwave::run_model_script(python, work.path(), why))
             return false;
-        // The run's own file: 801 points, each kept.
+        // The run's own file: 801 points, each kept; a file past the bound
+        // is refused, not cut short.
         tools::touchstone_summary summary;
         response = {};
         if (!tools::read_touchstone_file(
@@ -237,11 +238,18 @@ bool correct_on_openems(design_sheet& sheet, int corrections, const Script& scri
                 },
                 summary, why))
             return false;
-        return read_whole_file(response_file, last_response, why);
+        if (summary.points > long(most_run_points)) {
+            why = response_file + ": more points than a run writes (" +
+                  std::to_string(summary.points) + ")";
+            return false;
+        }
+        return true;
     };
     realized_filter& f = *sheet.realized;
+    // The file in the folder is always the last run's: read whole once.
     return emcorrect::correct_on_full_wave(sheet.filter, sheet.g, f.asked.options, corrections,
-                                           simulate, f.r, f.em, error);
+                                           simulate, f.r, f.em, error) &&
+           read_whole_file(response_file, last_response, error);
 }
 
 }  // namespace

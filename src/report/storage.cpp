@@ -1,16 +1,14 @@
 // Opening, writing, completing and closing the storage file.
 #include "report/storage.hpp"
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "shared/put_in_place.hpp"
@@ -60,28 +58,11 @@ bool same_file(const file_id& a, const struct stat& st) {
     return a.known && a.dev == st.st_dev && a.ino == st.st_ino;
 }
 
-// The signals that end a console program from the keyboard, the terminal or
-// the system. They are held while lines go to the file and while a complete
-// report takes its name, so neither is cut short by one of them; a held
-// signal ends the program as soon as that is done.
-struct signals_held {
-    sigset_t before{};
-    signals_held() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&ending, sig);
-        ::sigprocmask(SIG_BLOCK, &ending, &before);
-    }
-    ~signals_held() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
-    signals_held(const signals_held&) = delete;
-    signals_held& operator=(const signals_held&) = delete;
-};
-
 // Hands every pending line to the file system. The pending lines are always
 // whole lines, so the file ends with a whole line after every write.
 bool hand_on(storage_file& sf) {
     if (sf.pending.empty()) return true;
-    const signals_held held;
+    const ending_signals_held held;
     std::size_t done = 0;
     while (done < sf.pending.size()) {
         const ssize_t put =
@@ -140,34 +121,6 @@ place locate(int start, std::string path) {
     return p;
 }
 
-// Holds the name `leaf` of `folder` for this run: another run storing to
-// the same name is refused at its open, also while the first report under
-// that name has no file yet. The hold is an abstract local socket address,
-// which the system lets go whenever the run ends, however it ends. False
-// when another run holds the name; where no such socket can be made the
-// name is not held, and only the file itself is locked.
-bool hold_name(storage_file& sf, int folder, std::string_view leaf) {
-    struct stat dir {};
-    if (::fstat(folder, &dir) != 0) return true;
-    unique_fd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!sock) return true;
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the name
-    for (const char c : leaf) hash = (hash ^ std::uint8_t(c)) * 1099511628211ull;
-    const std::string key = "brantover storage " + std::to_string(dir.st_dev) + " " +
-                            std::to_string(dir.st_ino) + " " + std::to_string(hash);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, key.data(), key.size());  // sun_path[0] = 0: abstract
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + key.size());
-    if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&addr), length) != 0)
-        return errno != EADDRINUSE;
-    sf.name_lock = std::move(sock);
-    return true;
-}
-
-// A file already connected for writing is kept to this run.
-bool lock_file(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
-
 // A file that is not a plain file (a device, a pipe): its lines go straight
 // to it, as to the console.
 bool open_device(storage_file& sf, int folder, const std::string& path) {
@@ -189,77 +142,154 @@ bool open_device(storage_file& sf, int folder, const std::string& path) {
     return true;
 }
 
+// A lock file of another user's (perhaps left by a run that was killed), or
+// a file of that name that is no lock file.
+bool fail_foreign_lock(storage_file& sf, std::string_view name) {
+    return fail_open(sf, name,
+                     "File " + quoted(name) + " is held by " + quoted(lock_leaf(sf.leaf)) +
+                         " beside it, which this run may not take over");
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the file system lets this user put a new file in the place of
+// `old` in `folder`: a shared folder with the sticky bit lets only the file's
+// owner, the folder's owner and the super-user remove or replace a file.
+bool may_replace(int folder, const struct stat& old) {
+    struct stat dir {};
+    if (::fstat(folder, &dir) != 0 || (dir.st_mode & S_ISVTX) == 0) return true;
+    const uid_t me = ::geteuid();
+    return me == 0 || old.st_uid == me || dir.st_uid == me;
+}
+
+// The new file that takes the name when its first report is complete:
+// unnamed where the file system has unnamed files, else under a hidden name
+// beside, removed again on every way out but SIGKILL. False when neither
+// can be made here (a folder the user may not write to).
+bool make_new_file(storage_file& sf) {
+    const int dir = sf.folder.get();
+    const int unnamed = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (unnamed >= 0) {
+        sf.fd.reset(unnamed);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    const ending_signals_held held;
+    for (int k = 0; k < 100; ++k) {
+        std::string temp =
+            ".brantover-storage-" + std::to_string(::getpid()) + "-" + std::to_string(k);
+        const int fd =
+            ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return false;
+        sf.fd.reset(fd);
+        sf.temp_removed = undone_on_signal::removed(dir, temp);
+        sf.temp_leaf = std::move(temp);
+        return true;
+    }
+    return false;
+}
+
+// An existing plain file of the name, opened to be read back (a report
+// written in place is moved within it) where the user may.
+bool open_existing(storage_file& sf, const std::string& path, const struct stat& old) {
+    const int dir = sf.folder.get();
+    const char* leaf = sf.leaf.c_str();
+    int fd = ::openat(dir, leaf, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == EACCES) fd = ::openat(dir, leaf, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        // An existing file that may only be read: the failure shows at
+        // the first write.
+        const int err = errno;
+        fd = ::openat(dir, leaf, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            errno = err;
+        else
+            sf.read_only = true;
+    }
+    if (fd < 0) return fail_open(sf, path, open_reason(errno, path));
+    sf.replaced.reset(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !same_inode(opened, old))
+        return fail_in_use(sf, path);  // replaced by another program while opened
+    if (sf.lock.file) {
+        // A run that may not write the folder, and so makes no lock file,
+        // holds the file itself locked for writing while it writes it in
+        // place.
+        if (locked_for_writing(fd)) return fail_in_use(sf, path);
+    } else if (!lock_for_writing(fd) || lock_file_held(dir, sf.leaf)) {
+        // This run is such a one: it holds the file, and gives way to a run
+        // that holds the lock file.
+        return fail_in_use(sf, path);
+    }
+    sf.replaces = true;
+    sf.replaced_mode = old.st_mode & 07777;
+    sf.replaced_uid = old.st_uid;
+    sf.replaced_gid = old.st_gid;
+    sf.id = {old.st_dev, old.st_ino, true};
+    return true;
+}
+
 // A plain file, or a name that leads to no file yet.
-bool open_file(storage_file& sf, int folder, const std::string& path, bool exists) {
+bool open_file(storage_file& sf, int folder, const std::string& path) {
     place p = locate(folder, path);
     if (p.error != 0) return fail_open(sf, path, open_reason(p.error, path));
-    if (!hold_name(sf, p.folder.get(), p.leaf)) return fail_in_use(sf, path);
+    if (p.leaf.empty()) return fail_open(sf, path, open_reason(EISDIR, path));
     sf.folder = std::move(p.folder);
     sf.leaf = std::move(p.leaf);
     const int dir = sf.folder.get();
-    const char* leaf = sf.leaf.c_str();
 
+    // The name is held before anything is made under it.
+    switch (take_lock_file(sf.lock, dir, sf.leaf)) {
+        case lock_outcome::held:
+        case lock_outcome::not_made: break;
+        case lock_outcome::in_use: return fail_in_use(sf, path);
+        case lock_outcome::foreign: return fail_foreign_lock(sf, path);
+    }
+    struct stat old {};
+    const bool exists = ::fstatat(dir, sf.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
-        int fd = ::openat(dir, leaf, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-            // An existing file that may only be read: the failure shows at
-            // the first write.
-            const int err = errno;
-            fd = ::openat(dir, leaf, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0)
-                errno = err;
-            else
-                sf.read_only = true;
-        }
-        if (fd < 0) return fail_open(sf, path, open_reason(errno, path));
-        sf.replaced.reset(fd);
-        struct stat old {};
-        struct stat now {};
-        if (!lock_file(fd) || ::fstat(fd, &old) != 0 ||
-            ::fstatat(dir, leaf, &now, AT_SYMLINK_NOFOLLOW) != 0 || old.st_ino != now.st_ino ||
-            old.st_dev != now.st_dev)
-            return fail_in_use(sf, path);  // replaced by another program while opened
-        sf.replaces = true;
-        sf.replaced_mode = old.st_mode & 07777;
-        sf.replaced_uid = old.st_uid;
-        sf.replaced_gid = old.st_gid;
-        sf.id = {old.st_dev, old.st_ino, true};
+        if (!open_existing(sf, path, old)) return false;
         if (sf.read_only) {
             sf.mode = storage_mode::in_place;
             sf.fd = std::move(sf.replaced);
             return true;
         }
-    }
-
-    // The first report goes to an unnamed file beside the name.
-    const int unnamed = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (unnamed >= 0) {
-        sf.fd.reset(unnamed);
-        ::flock(unnamed, LOCK_EX | LOCK_NB);  // nobody else knows this file yet
-        sf.mode = storage_mode::unnamed;
-        if (!exists) sf.id = identify(unnamed);
+        if (may_replace(dir, old) && make_new_file(sf)) {
+            sf.mode = storage_mode::unnamed;
+            return true;
+        }
+        // The file cannot be replaced: it is written in place.
+        sf.fd = std::move(sf.replaced);
+        sf.mode = storage_mode::in_place;
         return true;
     }
-    // No unnamed file can be made here (a folder the user may not write to,
-    // or a file system without them): the file is written in place.
-    if (exists) {
-        sf.fd = std::move(sf.replaced);
-    } else {
-        const int fd = ::openat(dir, leaf, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0) return fail_open(sf, path, open_reason(errno, path));
-        sf.fd.reset(fd);
-        sf.id = identify(fd);
-        if (!lock_file(fd)) return fail_in_use(sf, path);
+    if (make_new_file(sf)) {
+        sf.mode = storage_mode::unnamed;
+        sf.id = identify(sf.fd.get());
+        return true;
     }
-    sf.mode = storage_mode::in_place;
-    sf.emptied = !exists;
+    // No new file can be made beside the name, but perhaps the name itself:
+    // then it is the new file, removed again unless its report completes.
+    const ending_signals_held held;
+    const int fd = ::openat(dir, sf.leaf.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return fail_open(sf, path, open_reason(errno, path));
+    sf.fd.reset(fd);
+    sf.temp_removed = undone_on_signal::removed(dir, sf.leaf);
+    sf.temp_leaf = sf.leaf;
+    sf.id = identify(fd);
+    if (!sf.lock.file && !lock_for_writing(fd)) return fail_in_use(sf, path);
+    sf.mode = storage_mode::unnamed;
     return true;
 }
 
 // Gives a complete first report the name, in place of an older file of
-// that name with the older file's permissions.
+// that name with the older file's permissions. The ending signals are held.
 bool take_name(storage_file& sf) {
-    const signals_held held;
     const int fd = sf.fd.get();
     if (sf.replaces) {
         if (::fchmod(fd, sf.replaced_mode) != 0) return fail_write(sf, errno);
@@ -268,11 +298,55 @@ bool take_name(storage_file& sf) {
         if (::geteuid() == 0 && ::fchown(fd, sf.replaced_uid, sf.replaced_gid) != 0)
             return fail_write(sf, errno);
     }
-    const int err = put_in_place(fd, sf.folder.get(), sf.leaf);
-    if (err != 0) return fail_write(sf, err);
+    // On disk before it replaces the older file, which a crash of the
+    // machine must not take with it.
+    if (::fsync(fd) != 0) return fail_write(sf, errno);
+    if (!sf.temp_leaf.empty()) {
+        const int dir = sf.folder.get();
+        if (::renameat(dir, sf.temp_leaf.c_str(), dir, sf.leaf.c_str()) != 0)
+            return fail_write(sf, errno);
+        sf.temp_removed.reset();
+        sf.temp_leaf.clear();
+    } else {
+        const int err = put_in_place(fd, sf.folder.get(), sf.leaf);
+        if (err != 0) return fail_write(sf, err);
+    }
     sf.replaced.reset();
     sf.replaces = false;
     sf.id = identify(fd);
+    return true;
+}
+
+// Moves a complete first report, written after the old content of a file
+// that cannot be replaced, over that content from the file's start, and
+// cuts what is left after it. The ending signals are held.
+bool move_to_start(storage_file& sf) {
+    const int fd = sf.fd.get();
+    const off_t from = off_t(sf.report_start);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) return fail_write(sf, errno);
+    if (from == 0) return true;
+    // The new report on disk before any of the old content is written over.
+    if (::fsync(fd) != 0) return fail_write(sf, errno);
+    const off_t length = end - from;
+    std::string piece(std::size_t(std::min<off_t>(length, storage_piece)), '\0');
+    // Forward, piece by piece: each piece goes below where it is read, never
+    // over a part not yet read.
+    for (off_t done = 0; done < length;) {
+        const ssize_t got =
+            ::pread(fd, piece.data(), std::size_t(std::min<off_t>(length - done, storage_piece)),
+                    from + done);
+        if (got <= 0) return fail_write(sf, got < 0 ? errno : EIO);
+        for (ssize_t put_down = 0; put_down < got;) {
+            const ssize_t n =
+                ::pwrite(fd, piece.data() + put_down, std::size_t(got - put_down), done + put_down);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return fail_write(sf, n < 0 ? errno : EIO);
+            put_down += n;
+        }
+        done += got;
+    }
+    if (::ftruncate(fd, length) != 0 || ::fsync(fd) != 0) return fail_write(sf, errno);
     return true;
 }
 
@@ -309,7 +383,7 @@ bool storage_open(storage_file& sf, int folder, std::string_view name, const fil
         return fail_open(sf, name, "File already opened in another unit");
     if (exists && S_ISDIR(st.st_mode)) return fail_open(sf, name, open_reason(EISDIR, name));
     const bool opened = exists && !S_ISREG(st.st_mode) ? open_device(sf, folder, path)
-                                                       : open_file(sf, folder, path, exists);
+                                                       : open_file(sf, folder, path);
     if (!opened) storage_close(sf);
     return opened;
 }
@@ -317,35 +391,26 @@ bool storage_open(storage_file& sf, int folder, std::string_view name, const fil
 namespace {
 
 // A report begins: where it begins is kept, to take it out again should it
-// not be completed.
+// not be completed, also when an ending signal ends the run.
 void begin_report(storage_file& sf) {
     sf.in_report = true;
-    const off_t at = sf.mode == storage_mode::appending  ? ::lseek(sf.fd.get(), 0, SEEK_END)
-                     : sf.mode == storage_mode::in_place ? ::lseek(sf.fd.get(), 0, SEEK_CUR)
-                                                         : 0;
+    sf.report_start = 0;
+    if (sf.mode != storage_mode::appending && sf.mode != storage_mode::in_place) return;
+    const off_t at = ::lseek(sf.fd.get(), 0, SEEK_END);
     sf.report_start = at < 0 ? 0 : at;
+    sf.report_cut = undone_on_signal::cut_back(sf.fd.get(), off_t(sf.report_start));
 }
 
 // Takes out the lines of a report that was not completed.
 void take_back(storage_file& sf) {
-    const signals_held held;
+    const ending_signals_held held;
     sf.pending.clear();
     if (sf.mode == storage_mode::appending || sf.mode == storage_mode::in_place)
         (void)::ftruncate(sf.fd.get(), off_t(sf.report_start));
-    // An unnamed file goes with its descriptor; a device keeps what it got.
+    // A new file goes with its descriptor (or its hidden name); a device
+    // keeps what it got.
+    sf.report_cut.reset();
     sf.in_report = false;
-}
-
-// The first line group written through a connection that writes in place
-// goes out at once; over a plain file, what follows it of the old content
-// is cut, so the file holds only the lines written.
-bool first_group_out(storage_file& sf) {
-    sf.emptied = true;
-    if (!hand_on(sf)) return false;
-    if (sf.mode != storage_mode::in_place) return true;
-    const off_t at = ::lseek(sf.fd.get(), 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(sf.fd.get(), at) != 0) return fail_write(sf, errno);
-    return true;
 }
 
 }  // namespace
@@ -357,15 +422,23 @@ bool storage_write(storage_file& sf, std::string_view lines) {
                     "Cannot write to file opened for READ");
     if (!sf.in_report) begin_report(sf);
     sf.pending.append(lines);
-    if ((sf.mode == storage_mode::in_place || sf.mode == storage_mode::device) && !sf.emptied)
-        return first_group_out(sf);
+    // A device takes the report's lines as the console does, the first
+    // line group at once.
+    if (sf.mode == storage_mode::device && !sf.emptied) {
+        sf.emptied = true;
+        return hand_on(sf);
+    }
     if (sf.pending.size() >= storage_piece) return hand_on(sf);
     return true;
 }
 
 bool storage_complete(storage_file& sf, std::string_view last_lines) {
     if (!storage_write(sf, last_lines) || !hand_on(sf)) return false;
+    // From here to the end of the report no ending signal may cut in: it
+    // would undo what has just been put in place.
+    const ending_signals_held held;
     if (sf.mode == storage_mode::unnamed && !take_name(sf)) return false;
+    if (sf.mode == storage_mode::in_place && !move_to_start(sf)) return false;
     if (sf.mode == storage_mode::unnamed || sf.mode == storage_mode::in_place) {
         // From now on every report goes at the file's actual end: should
         // another program cut the file while the menu waits, no gap of
@@ -373,6 +446,7 @@ bool storage_complete(storage_file& sf, std::string_view last_lines) {
         sf.mode = storage_mode::appending;
         ::fcntl(sf.fd.get(), F_SETFL, ::fcntl(sf.fd.get(), F_GETFL) | O_APPEND);
     }
+    sf.report_cut.reset();
     sf.in_report = false;
     return true;
 }
@@ -381,10 +455,16 @@ bool storage_end(const storage_file& sf) { return !sf.failed; }
 
 bool storage_close(storage_file& sf) {
     if (sf.in_report) take_back(sf);
+    if (!sf.temp_leaf.empty()) {
+        const ending_signals_held held;
+        ::unlinkat(sf.folder.get(), sf.temp_leaf.c_str(), 0);
+        sf.temp_removed.reset();
+        sf.temp_leaf.clear();
+    }
     if (sf.fd.reset() != 0) fail_write(sf, errno);
     sf.replaced.reset();
+    let_go(sf.lock);
     sf.folder.reset();
-    sf.name_lock.reset();
     sf.mode = storage_mode::none;
     sf.id = {};
     sf.leaf.clear();

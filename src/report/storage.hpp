@@ -5,17 +5,21 @@
 // written, but the report counts as stored only when it is complete in the
 // file, its storage line included; only then may the console say so. A
 // report that is not completed (a full disk, a console that refuses output,
-// any failure that ends the run) is taken out again, so the file is left as
-// it was before that report began:
-// - the first report under a name goes to a new, unnamed file in the same
-//   folder, which takes the name (replacing an older file at once, with the
-//   older file's permissions) only when the report is complete; nothing
-//   named is left behind, whatever ends the run;
+// any failure that ends the run, an ending signal) is taken out again, so
+// the file is left as it was before that report began:
+// - the first report under a name goes to a new file in the same folder
+//   (unnamed, or under a hidden name where the file system has no unnamed
+//   files), which takes the name (replacing an older file at once, with the
+//   older file's permissions) only when the report is complete;
+// - where the file cannot be replaced (a folder the user may not write to, a
+//   shared folder whose sticky bit keeps another user's file), the first
+//   report is written after the file's old content, and only once it is
+//   complete is it moved over the old content from the start;
 // - later reports to the same file go at its end (its actual end, should
 //   another program have cut it meanwhile) and are cut off again when they
 //   fail.
 // While connected, the file and its name are the run's alone: another run
-// naming the same file is refused at its open.
+// naming the same file is refused at its open, wherever it runs.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,8 @@
 
 #include <sys/types.h>
 
+#include "report/name_lock.hpp"
+#include "shared/ending_signals.hpp"
 #include "shared/unique_fd.hpp"
 
 namespace brantover {
@@ -39,10 +45,10 @@ file_id identify(int fd);
 
 enum class storage_mode : std::uint8_t {
     none,       // no file connected
-    unnamed,    // the first report goes to an unnamed file that takes the name when complete
+    unnamed,    // the first report goes to a new file that takes the name when complete
     appending,  // the file is in place; reports go at its end
-    in_place,   // a file that cannot be replaced (no unnamed file can be made beside it):
-                // written over from its start, cut after the first line group
+    in_place,   // a file that cannot be replaced: the first report goes after its old
+                // content and is moved over it when complete
     device,     // not a plain file (a device, a pipe): lines go straight to it
 };
 
@@ -53,17 +59,20 @@ struct storage_file {
     file_id id;             // the connected file; for an unnamed file, the file it becomes
     unique_fd folder;       // the folder the name leads to, symbolic links followed
     std::string leaf;       // the file's name within that folder
+    std::string temp_leaf;  // the new file's hidden name there, where it has one
+    undone_on_signal temp_removed;
     unique_fd replaced;     // the older file of that name, held until it is replaced
     bool replaces = false;  // an older file of that name exists
     mode_t replaced_mode = 0;
     uid_t replaced_uid = 0;
     gid_t replaced_gid = 0;
-    unique_fd name_lock;         // holds the name against other runs
-    bool read_only = false;      // an existing file that may only be read
-    bool emptied = false;        // in place or device: the first line group is out
-    bool in_report = false;      // a report has begun and is not yet complete
-    long long report_start = 0;  // where that report began in the file
-    std::string pending;         // lines not yet handed on
+    name_lock lock;               // holds the name against other runs
+    bool read_only = false;       // an existing file that may only be read
+    bool emptied = false;         // device: the first line group is out
+    bool in_report = false;       // a report has begun and is not yet complete
+    long long report_start = 0;   // where that report began in the file
+    undone_on_signal report_cut;  // an ending signal cuts the file back to report_start
+    std::string pending;          // lines not yet handed on
     // The first failure: the operation with the file, and the reason.
     bool failed = false;
     std::string failed_operation;

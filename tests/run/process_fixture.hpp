@@ -31,11 +31,25 @@ struct ProcessTest : work_folder {
     // `unprivileged` drops root, for whom no file is read-only.
     process_result run(const std::string& input, bool unprivileged = false,
                        const char* stdout_path = nullptr) {
+        return run_under(unprivileged ? as_unprivileged() : std::vector<std::string>{}, input,
+                         stdout_path);
+    }
+
+    // The words that run a program as an unprivileged user, when the tests
+    // run as root.
+    static std::vector<std::string> as_unprivileged(const char* uid = "65534") {
+        if (geteuid() != 0) return {};
+        return {"/usr/bin/setpriv", std::string("--reuid=") + uid, "--regid=65534",
+                "--clear-groups"};
+    }
+
+    // Runs the program as `run` does, started by the program and arguments
+    // of `prefix` (setpriv, unshare, ...).
+    process_result run_under(std::vector<std::string> prefix, const std::string& input,
+                             const char* stdout_path = nullptr) {
         const char* exe = BRANTOVER_EXE;
         write_file(dir / ".stdin", input);
-        std::vector<std::string> args;
-        if (unprivileged && geteuid() == 0)
-            args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> args = std::move(prefix);
         args.insert(args.end(), {exe, "arguments", "--are-ignored"});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -73,8 +87,12 @@ struct ProcessTest : work_folder {
     // Starts the program in the work folder with the standard descriptors
     // the actions give it, and with every signal at its default disposition,
     // so that what the program does about a signal is its own doing.
-    pid_t start(posix_spawn_file_actions_t& actions) {
-        char* argv[] = {const_cast<char*>(BRANTOVER_EXE), nullptr};
+    pid_t start(posix_spawn_file_actions_t& actions, std::vector<std::string> prefix = {}) {
+        std::vector<std::string> args = std::move(prefix);
+        args.push_back(BRANTOVER_EXE);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         sigset_t all;
@@ -87,7 +105,7 @@ struct ProcessTest : work_folder {
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv, environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ), 0);
         std::filesystem::current_path(before);
         posix_spawnattr_destroy(&attr);
         return pid;
@@ -109,7 +127,7 @@ struct ProcessTest : work_folder {
         int from = -1;  // the program's standard output
     };
 
-    conversation start_conversation() {
+    conversation start_conversation(std::vector<std::string> prefix = {}) {
         int in[2], out[2];
         EXPECT_EQ(pipe(in), 0);
         EXPECT_EQ(pipe(out), 0);
@@ -123,7 +141,7 @@ struct ProcessTest : work_folder {
         for (const int fd : {in[0], in[1], out[0], out[1]})
             posix_spawn_file_actions_addclose(&actions, fd);
         conversation c;
-        c.pid = start(actions);
+        c.pid = start(actions, std::move(prefix));
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);

@@ -1,7 +1,11 @@
 // What a stored report survives, with the built program as a process and real
-// files: a file system that refuses a write, a second run on the same file,
-// SIGKILL in the middle of a report, and another program cutting the file.
+// files: a file system that refuses a write, a second run on the same file
+// (also from another namespace, and a user who may only read the file),
+// a signal in the middle of a report, and another program cutting the file.
 // The storage line appears only for a report that is whole in its file.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,51 +16,10 @@
 #include <cstring>
 #include <vector>
 
-#include "process_fixture.hpp"
-#include "support/files.hpp"
+#include "storage_fixture.hpp"
 
 namespace brantover::testing {
 namespace {
-
-const std::string storage_line = "Output data stored in User filename: ";
-const std::string menu = "OPERATION selected = ";
-
-// A re-run (menu choice 1) of the analysis with its defaults, stored under `name`.
-std::string stored_rerun(const char* name) { return "1\n" + lines({"", "", "", "", "1", name}); }
-
-// The defaults' filter analysed from 900 to 1100 MHz in steps of `step`,
-// stored under `name`: long enough, at small steps, to fill the console pipe.
-std::string stored_sweep(const char* step, const char* name) {
-    return lines({"", "", "", "", "", "", "", "", "", "", step, "", "1", name});
-}
-
-// The names in the work folder besides the test's own (.stdin, .stderr ...).
-std::vector<std::string> files_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names = names_in(dir);
-    std::erase_if(
-        names, [](const std::string& n) { return n == "Brantover.DEF" || n.starts_with(".std"); });
-    return names;
-}
-
-struct StorageFaultsTest : ProcessTest {
-    // Plays all of `answers` with every file the program writes limited to
-    // `limit` bytes (the file system refuses a write beyond it); the console
-    // is a pipe, which no such limit touches.
-    process_result play_limited(const std::string& answers, rlim_t limit) {
-        const conversation c = start_conversation();
-        const rlimit lim{limit, limit};
-        EXPECT_EQ(prlimit(c.pid, RLIMIT_FSIZE, &lim, nullptr), 0);
-        put(c.to, answers);
-        close(c.to);
-        process_result r;
-        r.out = read_to_end(c.from);
-        close(c.from);
-        const int wstatus = finish(c.pid);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        r.err = file(".stderr");
-        return r;
-    }
-};
 
 TEST_F(StorageFaultsTest, AWriteTheFileSystemRefusesLeavesTheFileAsItWasBeforeThatReport) {
     // An older file: a report of an earlier run, 4,310 bytes.
@@ -109,21 +72,30 @@ TEST_F(StorageFaultsTest, ASecondRunIsRefusedTheFileAnotherRunStoresTo) {
     std::string console;
     ASSERT_TRUE(read_past(first.from, console, "Unloaded Q  =   1000.\r\n")) << console;
 
-    // Storing to the same name meanwhile is refused before its report.
-    process_result second = run(stored_pass("rows.txt") + "3\n");
-    EXPECT_EQ(second.status, 2);
-    EXPECT_EQ(second.err, in_use);
-    EXPECT_TRUE(second.out.ends_with("Output Data Storage: "));
-    EXPECT_FALSE(std::filesystem::exists(dir / "rows.txt"));
+    // Storing to the same name meanwhile is refused before its report, also
+    // from another network namespace, where the first run's sockets are not
+    // seen (as from another machine sharing the folder).
+    std::vector<std::vector<std::string>> elsewhere = {{}};
+    if (other_namespaces_available()) elsewhere.push_back({"/usr/bin/unshare", "-n"});
+    process_result second;
+    for (const std::vector<std::string>& prefix : elsewhere) {
+        second = run_under(prefix, stored_pass("rows.txt") + "3\n");
+        EXPECT_EQ(second.status, 2) << prefix.size();
+        EXPECT_EQ(second.err, in_use) << prefix.size();
+        EXPECT_TRUE(second.out.ends_with("Output Data Storage: ")) << prefix.size();
+        EXPECT_FALSE(std::filesystem::exists(dir / "rows.txt")) << prefix.size();
+    }
 
     // The first run completes its report and waits at the menu, still
     // connected to the file: it is refused again, the file untouched.
     ASSERT_TRUE(read_until(first.from, console, menu)) << console.size();
     const std::string stored = file("rows.txt");
     EXPECT_EQ(stored, stored_on_console(console));
-    second = run(stored_pass("rows.txt") + "3\n");
-    EXPECT_EQ(second.err, in_use);
-    EXPECT_EQ(file("rows.txt"), stored);
+    for (const std::vector<std::string>& prefix : elsewhere) {
+        second = run_under(prefix, stored_pass("rows.txt") + "3\n");
+        EXPECT_EQ(second.err, in_use) << prefix.size();
+        EXPECT_EQ(file("rows.txt"), stored) << prefix.size();
+    }
 
     // Once the first run has ended, the file is free.
     put(first.to, "3\n");
@@ -134,6 +106,56 @@ TEST_F(StorageFaultsTest, ASecondRunIsRefusedTheFileAnotherRunStoresTo) {
     second = run(stored_pass("rows.txt") + "3\n");
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(file("rows.txt"), stored_on_console(second.out));
+}
+
+TEST_F(StorageFaultsTest, AUserWhoMayOnlyReadTheFileCannotHoldItsName) {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    // Root's file in root's folder, which everyone may read.
+    ASSERT_EQ(run(stored_pass("open.txt") + "3\n").status, 0);
+    chmod(dir.c_str(), 0755);
+    chmod((dir / "open.txt").c_str(), 0644);
+
+    // Another user takes every lock a reader can take on the file, and
+    // tries to make the lock file beside it.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const std::string file_path = (dir / "open.txt").string();
+    const std::string lock_path = (dir / ".open.txt.brantover-lock").string();
+    const pid_t reader = fork();
+    if (reader == 0) {
+        close(ready[0]);
+        close(done[1]);
+        char made = 'n';
+        const gid_t none = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(none, none, none) != 0 ||
+            setresuid(65534, 65534, 65534) != 0)
+            made = 'x';
+        const int fd = open(file_path.c_str(), O_RDONLY);
+        struct flock shared {};
+        shared.l_type = F_RDLCK;
+        shared.l_whence = SEEK_SET;
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fcntl(fd, F_SETLK, &shared) != 0)
+            made = 'x';
+        const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (lock >= 0) made = 'y';
+        [[maybe_unused]] const ssize_t told = write(ready[1], &made, 1);
+        char end;
+        [[maybe_unused]] const ssize_t waited = read(done[0], &end, 1);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char made = '?';
+    ASSERT_EQ(read(ready[0], &made, 1), 1);
+    EXPECT_EQ(made, 'n') << "x: the reader could not take its locks; y: it made the lock file";
+
+    const process_result r = run(stored_pass("open.txt") + "3\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("open.txt"), stored_on_console(r.out));
+    close(done[1]);
+    close(ready[0]);
+    finish(reader);
 }
 
 TEST_F(StorageFaultsTest, SigkillInTheMiddleOfAReportTakesNothingStoredBefore) {
@@ -178,8 +200,59 @@ TEST_F(StorageFaultsTest, SigkillInTheMiddleOfAReportTakesNothingStoredBefore) {
             EXPECT_EQ(stored.find('\0'), std::string::npos) << c.what;
         }
     }
-    // No file of the program's is left behind.
-    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"older.txt", "two.txt"}));
+    // No file of the program's is left behind but the empty lock files of
+    // the names, which the system let go with the killed runs: the next run
+    // takes each over and removes it when it ends.
+    EXPECT_EQ(files_in(dir),
+              (std::vector<std::string>{".new.txt.brantover-lock", ".older.txt.brantover-lock",
+                                        ".two.txt.brantover-lock", "older.txt", "two.txt"}));
+    for (const char* name : {"new.txt", "older.txt", "two.txt"}) {
+        const process_result r = run(stored_pass(name) + "3\n");
+        EXPECT_EQ(r.status, 0) << name << r.err;
+        EXPECT_EQ(file(name), stored_on_console(r.out)) << name;
+    }
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"new.txt", "older.txt", "two.txt"}));
+}
+
+TEST_F(StorageFaultsTest, AnEndingSignalInTheMiddleOfAReportLeavesEveryFileAsItWas) {
+    write_file(dir / "older.txt", "an older file\r\n");
+    write_file(dir / "two.txt", "");
+    struct ended_case {
+        const char* what;
+        const char* name;
+        std::string answers;
+        std::size_t header;
+        int signal;
+        bool without_unnamed_files;  // the new file has a hidden name until complete
+    };
+    const std::string appended =
+        stored_pass("two.txt") + "1\n" + lines({"", "", "0.05", "", "1", "two.txt"});
+    const ended_case cases[] = {
+        {"the first report under a new name", "new.txt", stored_sweep("0.05", "new.txt"), 1,
+         SIGTERM, false},
+        {"the same without unnamed files", "new.txt", stored_sweep("0.05", "new.txt"), 1, SIGINT,
+         true},
+        {"a report replacing an older file without unnamed files", "older.txt",
+         stored_sweep("0.05", "older.txt"), 1, SIGHUP, true},
+        {"a report appended after a stored one", "two.txt", appended, 2, SIGTERM, false},
+    };
+    for (const ended_case& c : cases) {
+        std::vector<std::string> prefix;
+        if (c.without_unnamed_files) prefix = {BRANTOVER_WITHOUT_UNNAMED_FILES};
+        std::string console;
+        const conversation run = held_in_report(c.answers, c.header, console, prefix);
+        const int wstatus = end_held(run, c.signal);
+        // Ended by the signal, as without what it undid first.
+        EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == c.signal) << c.what;
+        if (std::string(c.name) == "older.txt")
+            EXPECT_EQ(file(c.name), "an older file\r\n") << c.what;
+        else if (std::string(c.name) == "two.txt")
+            EXPECT_EQ(file(c.name), stored_on_console(console)) << c.what;
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir / c.name)) << c.what;
+        // Neither the lock file nor a hidden new file is left.
+        EXPECT_EQ(files_in(dir), (std::vector<std::string>{"older.txt", "two.txt"})) << c.what;
+    }
 }
 
 TEST_F(StorageFaultsTest, AFileCutByAnotherProgramAtTheMenuGetsTheNextReportAtItsEnd) {
@@ -197,17 +270,6 @@ TEST_F(StorageFaultsTest, AFileCutByAnotherProgramAtTheMenuGetsTheNextReportAtIt
     const std::string second =
         console.substr(console.rfind("Enter your FILENAME for Output Data Storage: "));
     EXPECT_EQ(file("cut.txt"), stored_on_console(second));  // no NUL bytes before it
-}
-
-TEST_F(StorageFaultsTest, AWritableFileInAFolderTheUserMayNotWriteIsStoredInPlace) {
-    // No new file can be made beside it, so it is written over as it stands.
-    write_file(dir / "shared.txt", std::string(9000, '~'));
-    chmod((dir / "shared.txt").c_str(), 0666);
-    chmod((dir / "Brantover.DEF").c_str(), 0644);
-    chmod(dir.c_str(), 0555);
-    const process_result r = run(stored_pass("shared.txt") + "3\n", true);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(file("shared.txt"), stored_on_console(r.out));
 }
 
 }  // namespace

@@ -158,6 +158,45 @@ TEST_F(StorageFaultsTest, AUserWhoMayOnlyReadTheFileCannotHoldItsName) {
     finish(reader);
 }
 
+TEST_F(StorageFaultsTest, RunsThatMayAndMayNotWriteTheFolderSeeEachOthersHold) {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    // A folder only root may write: root holds a name by the lock file
+    // beside it, another user by a lock on the file itself, as it writes the
+    // file in place.
+    write_file(dir / "shared.txt", "an older file\r\n");
+    chmod((dir / "shared.txt").c_str(), 0666);
+    chmod((dir / "Brantover.DEF").c_str(), 0644);
+    chmod(dir.c_str(), 0555);
+    const std::string refused = "brantover: cannot open storage file 'shared.txt'\r\n";
+    // The user may not open root's lock file, so cannot tell whether a run
+    // still holds it, and names it.
+    const std::string in_use =
+        refused + "brantover: File 'shared.txt' is in use by another program\r\n";
+    const std::string held = refused +
+                             "brantover: File 'shared.txt' is held by '.shared.txt.brantover-lock' "
+                             "beside it, which this run may not take over\r\n";
+    const std::vector<std::string> root, user = as_unprivileged();
+    for (const auto& [first_by, second_by] : {std::pair{root, user}, std::pair{user, root}}) {
+        // The first run stores and waits at the menu, connected to the file.
+        const conversation first = start_conversation(first_by);
+        put(first.to, stored_pass("shared.txt"));
+        std::string console;
+        ASSERT_TRUE(read_until(first.from, console, menu)) << console;
+        const std::string stored = file("shared.txt");
+        EXPECT_EQ(stored, stored_on_console(console));
+
+        const process_result second = run_under(second_by, stored_pass("shared.txt") + "3\n");
+        EXPECT_EQ(second.status, 2) << first_by.size();
+        EXPECT_EQ(second.err, first_by.empty() ? held : in_use) << first_by.size();
+        EXPECT_EQ(file("shared.txt"), stored) << first_by.size();
+
+        put(first.to, "3\n");
+        close(first.to);
+        close(first.from);
+        finish(first.pid);
+    }
+}
+
 TEST_F(StorageFaultsTest, SigkillInTheMiddleOfAReportTakesNothingStoredBefore) {
     write_file(dir / "older.txt", "an older file\r\n");
     struct killed_case {

@@ -1,6 +1,10 @@
 // The Touchstone reader of the companion tools on arbitrary file contents,
 // for measurement files may come from anyone. The first byte chooses the
 // file's name (which tells a version 1.1 file's ports); the rest is the file.
+// A first byte of 0xF0 or above also stretches the file past the line bound,
+// which a small input could not reach: the next three bytes give a length
+// about the bound, a byte repeated that many times, and where among the rest
+// the run goes.
 // What must always hold:
 // - reading the text and reading the same bytes from a file agree: the same
 //   points to the last bit, the same fault on the same line;
@@ -46,7 +50,7 @@ bool same_summary(const touchstone_summary& a, const touchstone_summary& b) {
            a.layout.hz_per_unit == b.layout.hz_per_unit && a.layout.format == b.layout.format &&
            a.layout.reference == b.layout.reference && a.points == b.points &&
            a.first_frequency == b.first_frequency && a.last_frequency == b.last_frequency &&
-           a.notes == b.notes;
+           a.first_point_line == b.first_point_line && a.notes == b.notes;
 }
 
 template <typename Source>
@@ -71,7 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     static const char* const names[] = {"measured.s2p", "measured.s1p", "measured.ts"};
     const std::string_view name = names[data[0] % 3];
-    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string stretched;
+    if (data[0] >= 0xF0 && rest.size() >= 3) {
+        const std::size_t length = touchstone_max_line - 128 + std::uint8_t(rest[0]);
+        const char repeated = rest[1];
+        const std::size_t at = std::uint8_t(rest[2]);
+        rest.remove_prefix(3);
+        const std::size_t split = std::min(at, rest.size());
+        stretched.append(rest.substr(0, split)).append(length, repeated).append(rest.substr(split));
+        rest = stretched;
+    }
+    const std::string_view text = rest;
     const seen from_text = read_all(name, text);
 
     const std::string path = fuzz_folder() + "/measured";
@@ -94,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.layout.ports == 1 || s.layout.ports == 2);
         FUZZ_CHECK(s.points >= 1 && s.points >= long(from_text.points.size()));
         FUZZ_CHECK(s.first_frequency == from_text.points.front().frequency);
+        FUZZ_CHECK(s.first_point_line >= 1 &&
+                   s.first_point_line <= long(std::count(text.begin(), text.end(), '\n')) + 1);
         if (s.points == long(from_text.points.size()))
             FUZZ_CHECK(s.last_frequency == from_text.points.back().frequency);
         FUZZ_CHECK(s.notes.size() <= 4);

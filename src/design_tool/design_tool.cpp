@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -204,6 +205,15 @@ bool read_whole_file(const std::string& path, std::string& text, std::string& er
 // The points a run writes, and a bound far above them.
 constexpr std::size_t most_run_points = 100'000;
 
+// A signal that has stopped --em-correct, said in `error` in place of what
+// the step it stopped said.
+bool stopped(std::string& error) {
+    const int signal = fullwave::stopping_signal();
+    if (signal == 0) return false;
+    error = "--em-correct was stopped by " + fullwave::signal_name(signal);
+    return true;
+}
+
 // --em-correct: the realization corrected up to `corrections` times on
 // openEMS runs of its own model (script_of), each run said on `progress` as
 // it starts; the last run's Touchstone file in `last_response`.
@@ -218,6 +228,7 @@ bool correct_on_openems(design_sheet& sheet, int corrections, const Script& scri
     const emcorrect::simulate_fn simulate = [&](const realize::realization& r, int run,
                                                 emcorrect::response_points& response,
                                                 std::string& why) {
+        if (stopped(why)) return false;
         progress << tool << ": full-wave run " << run << " of at most " << corrections + 1 << " ("
                  << fullwave::level_name(sheet.realized->asked.mesh) << " mesh)\n"
                  << std::flush;
@@ -246,10 +257,11 @@ bool correct_on_openems(design_sheet& sheet, int corrections, const Script& scri
         return true;
     };
     realized_filter& f = *sheet.realized;
-    // The file in the folder is always the last run's: read whole once.
+    // The file in the folder is always the last run's: read whole once. A
+    // stop during the last fit is seen here.
     return emcorrect::correct_on_full_wave(sheet.filter, sheet.g, f.asked.options, corrections,
                                            simulate, f.r, f.em, error) &&
-           read_whole_file(response_file, last_response, error);
+           !stopped(error) && read_whole_file(response_file, last_response, error);
 }
 
 }  // namespace
@@ -283,13 +295,19 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     // unnamed; both vanish if anything below fails. With --em-correct the
     // realization is first corrected on runs of its own model, in a folder
     // of their own, and the last run's response is written beside the script.
+    const bool openems = o.realization && !o.realization->openems.empty();
+    const bool em_correct = openems && o.realization->em_corrections > 0;
+    // --em-correct takes minutes: a signal from here until its files are in
+    // place stops it (the run going on ends with all it started), and the
+    // folders it made are removed, with nothing written.
+    std::optional<fullwave::stop_signals> stop;
+    if (em_correct) stop.emplace();
     model_folder folder;
     tools::output_file script, simulated;
-    const bool openems = o.realization && !o.realization->openems.empty();
     if (openems) {
         std::string error;
-        if (!folder.open(o.realization->openems, error) ||
-            !script.open(folder.file(model_script), error))
+        if (!folder.open(o.realization->openems, em_correct, error) ||
+            !script.open(folder.file(model_script), error, false))
             return fail(err, error);
         const auto script_of = [&](const realize::realization& r) {
             const fullwave::fdtd_mesh mesh =
@@ -297,16 +315,18 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
             return fullwave::openems_script(r, filter, mesh, filter_description(filter),
                                             source_description(sheet));
         };
-        if (o.realization->em_corrections > 0) {
+        if (em_correct) {
             // The runs take minutes: a Touchstone file that cannot be
             // written is said before them.
             tools::output_file early;
             if (!o.touchstone.empty() && !early.open(o.touchstone, error)) return fail(err, error);
             std::string last_response;
-            if (!simulated.open(folder.file(fullwave::model_touchstone), error) ||
+            if (!simulated.open(folder.file(fullwave::model_touchstone), error, false) ||
                 !correct_on_openems(sheet, o.realization->em_corrections, script_of, last_response,
-                                    err, error))
+                                    err, error)) {
+                stopped(error);
                 return fail(err, error);
+            }
             simulated.write(last_response);
         }
         script.write(script_of(sheet.realized->r));
@@ -356,8 +376,9 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     std::vector<tools::output_file*> files;
     if (!o.touchstone.empty()) files.push_back(&file);
     if (openems) files.push_back(&script);
-    if (openems && o.realization->em_corrections > 0) files.push_back(&simulated);
+    if (em_correct) files.push_back(&simulated);
     std::string error;
+    if (stop && stopped(error)) return fail(err, error);
     if (!tools::finish_outputs(files, out, page, error)) return fail(err, error);
     folder.keep();
     return 0;

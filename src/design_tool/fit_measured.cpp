@@ -55,6 +55,14 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
         return false;
     }
 
+    // Frequencies rise from the first point, which alone may be at 0 Hz
+    // (the reader refuses a negative one).
+    if (!(fitted.summary.first_frequency > 0.0)) {
+        error = name + ":" + std::to_string(fitted.summary.first_point_line) +
+                ": a point at 0 Hz; the fit models the filter at frequencies above 0";
+        return false;
+    }
+
     // Second pass: every step-th point of the band, and the file's first and
     // last points, which tell whether the file covers the band. The step is
     // the smallest that leaves the fit at most its points, a last point of

@@ -1,7 +1,7 @@
 // The folder a full-wave model is written to (--openems DIR): made when it
-// is absent, refused when it holds anything but an earlier model script,
-// and removed again when it was made here and the outputs fail, so that a
-// failure leaves nothing behind.
+// is absent, refused when it holds anything but the tool's own earlier
+// files, and removed again when it was made here and the outputs fail, so
+// that a failure leaves nothing behind.
 #pragma once
 
 #include <string>
@@ -21,9 +21,11 @@ class model_folder {
     model_folder& operator=(const model_folder&) = delete;
 
     // Makes `path` when absent (its parent must exist), or checks that the
-    // folder there holds nothing but model.py. False with one line naming
-    // the folder.
-    bool open(const std::string& path, std::string& error);
+    // folder there holds nothing but a model.py the tool wrote and, when
+    // `with_response` (the run's response is written too), a model.s2p of
+    // its runs: regular files, each with the tool's mark, never a link. False
+    // with one line naming the folder or the file.
+    bool open(const std::string& path, bool with_response, std::string& error);
     // The outputs are in place: the folder stays.
     void keep() { made_ = false; }
     std::string file(const char* name) const { return path_ + "/" + name; }

@@ -195,7 +195,7 @@ def main():
               'stopped at the limit of %d time steps before the energy decayed to %.0f dB: '
               'the response is not to be trusted' % (steps, 10 * math.log10(end_criteria)))
     lines = [
-        '! brantover-design: full-wave (openEMS FDTD) S-parameters of the %s' % title,
+        touchstone_mark + title,
         '! ' + filter_line,
     ]
     if source_line:
@@ -262,7 +262,7 @@ std::string openems_script(const realize::realization& r, const design::filter_s
 
     std::ostringstream s;
     s << "#!/usr/bin/env python3\n"
-      << "# brantover-design: a full-wave model of the " << title << " for openEMS\n"
+      << script_mark << title << " for openEMS\n"
       << "# " << tools::one_line_text(about) << "\n";
     if (!source.empty()) s << "# " << tools::one_line_text(source) << "\n";
     s << "#\n"
@@ -316,7 +316,8 @@ std::string openems_script(const realize::realization& r, const design::filter_s
       << "end_criteria = " << num(end_energy) << "  # -50 dB of the peak energy\n"
       << "max_steps = " << step_limit(m, f) << "  # 60 / BW of simulated time at least\n"
       << "port_ohm = " << num(realize::port_ohm) << "\n"
-      << "touchstone = '" << model_touchstone << "'\n\n"
+      << "touchstone = '" << model_touchstone << "'\n"
+      << "touchstone_mark = " << python_literal(response_mark) << "\n\n"
       << "# The housing's inner width (x), height (y) and length (z).\n"
       << "W = " << num(r.housing_width) << "\n"
       << "b = " << num(r.housing_height) << "\n"

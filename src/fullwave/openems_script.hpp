@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "design/prototype.hpp"
 #include "fullwave/mesh.hpp"
@@ -18,6 +19,14 @@ inline constexpr double end_energy = 1e-5;
 inline constexpr int model_points = 801;
 // The file the script writes, beside itself.
 inline constexpr const char* model_touchstone = "model.s2p";
+
+// How the tool knows its own files in a model's folder, the only ones it
+// replaces there: the script's second line (after its #! line) begins with
+// script_mark, and the first line of the Touchstone file it writes with
+// response_mark.
+inline constexpr std::string_view script_mark = "# brantover-design: a full-wave model of the ";
+inline constexpr std::string_view response_mark =
+    "! brantover-design: full-wave (openEMS FDTD) S-parameters of the ";
 
 // The frequencies simulated (MHz): Fo -+ 3 BW, from a twentieth of Fo at
 // the lowest.

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "tools/program_path.hpp"
+
 namespace brantover::plot {
 
-// The full name of an executable `program` in the folders of a PATH value
-// (separated by ':'; an empty entry is the current folder). Empty when none.
-std::string find_on_path(std::string_view program, std::string_view path);
+// gnuplot is found on PATH as every program the tools start.
+using tools::find_on_path;
 
 struct gnuplot_run {
     bool ok = false;       // gnuplot ran and exited with status 0

@@ -6,6 +6,7 @@
 
 #include "plot/plot_tool.hpp"
 #include "tools/tool_options.hpp"
+#include "tools/touchstone_words.hpp"
 
 namespace brantover::plot {
 
@@ -142,6 +143,13 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
     }
     options.touchstone = is_touchstone_name(options.report_file);
     const std::string& file = options.report_file;
+    // A Touchstone file of more ports is not a storage file either: say what it is.
+    if (const long ports = tools::touchstone_words::ports_by_name(file);
+        !options.touchstone && ports > 2)
+        return wrong("'" + file + "' is a Touchstone file of " + std::to_string(ports) +
+                     " ports, by its name: brantover-plot draws a storage file written by "
+                     "brantover, and one- and two-port Touchstone files (.s1p, .s2p, .ts) "
+                     "alone or with --overlay");
     if (options.touchstone && options.compare)
         return wrong("--compare compares the reports of a storage file, and '" + file +
                      "' is a Touchstone file");

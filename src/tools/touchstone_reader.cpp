@@ -30,6 +30,8 @@ using namespace touchstone_words;
 
 constexpr auto npos = std::string_view::npos;
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 bool finite(const s_parameters& p) {
     for (const auto& s : {p.s11, p.s21, p.s12, p.s22})
         if (!std::isfinite(s.real()) || !std::isfinite(s.imag())) return false;
@@ -99,13 +101,17 @@ struct scanner {
         return v;
     }
 
+    bool too_long(long number) {
+        return fail(number, "the line is longer than " + std::to_string(touchstone_max_line) +
+                                " characters");
+    }
+
     bool line(std::string_view raw, long number) {
         // The byte-order mark that some editors put first is no part of the text.
-        if (number == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+        if (number == 1 && raw.starts_with(byte_order_mark))
+            raw.remove_prefix(byte_order_mark.size());
         if (raw.ends_with('\r')) raw.remove_suffix(1);
-        if (raw.size() > touchstone_max_line)
-            return fail(number, "the line is longer than " + std::to_string(touchstone_max_line) +
-                                    " characters");
+        if (raw.size() > touchstone_max_line) return too_long(number);
         const std::string_view text = trim(raw.substr(0, raw.find('!')));
         if (text.empty() || at == stage::ended) return true;
         if (at == stage::information) {
@@ -450,7 +456,10 @@ struct scanner {
                         "the network of this point has no S-parameters at 50 ohm: it would "
                         "oscillate with 50 ohm ports");
         have = 0;
-        if (++summary.points == 1) summary.first_frequency = p.frequency;
+        if (++summary.points == 1) {
+            summary.first_frequency = p.frequency;
+            summary.first_point_line = point_line;
+        }
         summary.last_frequency = p.frequency;
         last_frequency_text = frequency_text;
         last_point_line = point_line;
@@ -539,9 +548,10 @@ bool read_touchstone(std::string_view name, std::string_view text, const touchst
 bool read_touchstone(std::string_view name, int fd, const touchstone_sink& sink,
                      touchstone_summary& summary, read_error& error) {
     summary = {};
-    // A piece holds the longest line with its CR LF: a piece without a line
-    // end holds a line too long.
-    constexpr std::size_t piece = touchstone_max_line + 2;
+    // A piece holds the longest line with its CR LF, and the first line with
+    // a byte-order mark before it too: a piece without a line end holds a
+    // line too long.
+    constexpr std::size_t piece = touchstone_max_line + 2 + byte_order_mark.size();
     std::vector<char> buffer(piece);
     scanner s{name, sink, summary, error};
     long number = 0;
@@ -564,10 +574,7 @@ bool read_touchstone(std::string_view name, int fd, const touchstone_sink& sink,
             if (pos < filled && !s.line(data.substr(pos), ++number)) return false;
             return s.finish(number);
         }
-        if (pos == 0 && filled == piece) {
-            s.line(data, ++number);  // too long: says so
-            return false;
-        }
+        if (pos == 0 && filled == piece) return s.too_long(++number);
         std::memmove(buffer.data(), buffer.data() + pos, filled - pos);
         filled -= pos;
     }

@@ -46,6 +46,7 @@ struct touchstone_summary {
     touchstone_layout layout;
     long points = 0;
     double first_frequency = 0.0, last_frequency = 0.0;  // Hz
+    long first_point_line = 0;                           // where the first point begins
     // What a user may want to know of the reading, one line each, for
     // example "noise data on lines 9-12 ignored".
     std::vector<std::string> notes;

@@ -62,12 +62,14 @@ bool output_file::fail(std::string& error, const std::string& why) const {
     return false;
 }
 
-bool output_file::open(const std::string& path, std::string& error) {
+bool output_file::open(const std::string& path, std::string& error, bool follow_link) {
     path_ = path;
     target_ = path;
     bool replaces = false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && !follow_link)
+            return fail(error, "it is a symbolic link, and no file is written through one here");
         if (S_ISLNK(st.st_mode)) {
             // Written through the link, as the shell's > would.
             if (::stat(path.c_str(), &st) != 0)

@@ -32,8 +32,10 @@ class output_file {
     // existing name that is not a regular file (a device, a named pipe, a
     // socket, a folder), a file the user may not write, a folder that is
     // missing or may not be written. A symbolic link to a file is followed:
-    // the file it leads to is replaced and the link stays.
-    bool open(const std::string& path, std::string& error);
+    // the file it leads to is replaced and the link stays; unless not
+    // `follow_link`, when a link is refused (a file in a folder the tool
+    // fills with its own files is never written through a link).
+    bool open(const std::string& path, std::string& error, bool follow_link = true);
 
     // Appends to the file. Written out in pieces; a fault is kept and
     // reported by finish_outputs.

@@ -3,6 +3,7 @@
 // and imaginary parts), fitted through the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -231,17 +232,27 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
     write_file(at("one.s1p"), "# MHZ S DB R 50\n1000 -1 0\n1001 -1 0\n");
     write_file(at("bad.s2p"), read_file(measured) + "1.2 1 0 0 0 0 0 0 x\n");  // line 804
     store(answers(filter_of("2", "", "")), "r.txt");                           // a bandstop report
+    // A point at 0 Hz before the measured ones, as an analyser may give DC.
+    std::string with_dc = read_file(measured);
+    const std::size_t after_options = with_dc.find('\n', with_dc.find("\n#") + 1) + 1;
+    with_dc.insert(after_options, "0 0.5 0 0.5 0 0.5 0 0.5 0\n");
+    write_file(at("dc.s2p"), with_dc);
+    const std::string dc_line = std::to_string(
+        std::count(with_dc.begin(), with_dc.begin() + long(after_options), '\n') + 1);
     const std::vector<std::string> three = {"--response", "chebyshev", "--n", "3",        "--f0",
                                             "1000",       "--bw",      "50",  "--ripple", "0.05"};
     struct case_ {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     };
     const case_ cases[] = {
         {with(named, {"--fit", at("one.s1p")}),
          "one.s1p: a one-port file; the fit needs the two-port"},
         {with(named, {"--fit", at("bad.s2p")}), "bad.s2p:804: "},
         {with(named, {"--fit", at("none.s2p")}), "none.s2p"},
+        {with(named, {"--fit", at("dc.s2p")}),
+         "dc.s2p:" + dc_line +
+             ": a point at 0 Hz; the fit models the filter at frequencies above 0"},
         {with(named, {"--fit", measured, "--band", "850,1000"}),
          "the measurement covers 900 MHz to 1100 MHz, not the band 850 MHz to 1000 MHz"},
         {with(named, {"--fit", measured, "--band", "1090,1100"}),

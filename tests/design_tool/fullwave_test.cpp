@@ -3,6 +3,7 @@
 // three-resonator combline in openEMS, read back with the shared reader.
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include <csignal>
@@ -11,16 +12,81 @@
 #include <unistd.h>
 
 #include "design_tool/design_fixture.hpp"
+#include "fullwave/openems_script.hpp"
 #include "tools/touchstone_file.hpp"
 
 namespace brantover::design::testing {
 namespace {
 
-using FullwaveModel = design_tool;
-
 const std::vector<std::string> three_resonators = {
     "--response", "chebyshev", "--n",      "3",   "--f0",      "1000",
     "--bw",       "50",        "--ripple", "0.1", "--realize", "combline"};
+
+// Has process `pid` ended (gone, or a zombie not yet reaped)?
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
+}
+
+// Waits up to `seconds` for `holds`.
+template <class Condition>
+bool within(double seconds, Condition holds) {
+    for (int k = 0; k < int(seconds * 200); ++k) {
+        if (holds()) return true;
+        ::usleep(5'000);
+    }
+    return holds();
+}
+
+struct FullwaveModel : design_tool {
+    // A stand-in for python3 with openEMS, first on PATH, as --em-correct
+    // starts it: the shell text `probe` answers the probe for openEMS, `run`
+    // a run of model.py, in which $dir is the run's folder, $n counts the
+    // runs made before it, and $marks is a folder where the stand-in leaves
+    // what the test waits on. Returns the words that start the tool with it
+    // and with TMPDIR in the test's folder (tmp).
+    std::vector<std::string> fake_python(const std::string& probe, const std::string& run) {
+        for (const char* folder : {"bin", "tmp", "marks"})
+            std::filesystem::create_directories(at(folder));
+        write_file(at("bin/python3"), "#!/bin/sh\nmarks='" + at("marks") +
+                                          "'\nif [ \"$1\" = -c ]; then\n" + probe +
+                                          "\nexit 0\nfi\ndir=$(dirname \"$1\")\n"
+                                          "n=$(ls \"$marks\" | grep -c '^run')\n" +
+                                          run + "\n");
+        std::filesystem::permissions(at("bin/python3"), std::filesystem::perms::owner_all);
+        return {"/usr/bin/env", "PATH=" + at("bin") + ":/usr/bin:/bin", "TMPDIR=" + at("tmp")};
+    }
+
+    // Shell text that writes a run's response as the script would: the TEM
+    // model of the filter realized for 985 MHz (a 1.5 % error for the
+    // correction to find) over the model's band, under the script's mark.
+    std::string respond() {
+        const tool_result made = run({"--response",   "chebyshev",
+                                      "--n",          "3",
+                                      "--f0",         "985",
+                                      "--bw",         "50",
+                                      "--ripple",     "0.1",
+                                      "--realize",    "combline",
+                                      "--touchstone", at("response.s2p"),
+                                      "--start",      "850",
+                                      "--stop",       "1150",
+                                      "--step",       "0.375"});
+        brantover::testing::require(made.status == 0, made.err);
+        return "{ echo '" + std::string(fullwave::response_mark) + "combline realization'; cat '" +
+               at("response.s2p") + "'; } > \"$dir/model.s2p\"";
+    }
+
+    // The text of marks/`name` once the stand-in has written it (empty
+    // after a minute without).
+    std::string mark(const std::string& name) {
+        const std::string file = at("marks/" + name);
+        within(60, [&] { return std::filesystem::exists(file); });
+        return read_file(file);
+    }
+};
 
 using brantover::testing::names_in;
 
@@ -223,9 +289,9 @@ TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
     ASSERT_EQ(run(with(three_resonators, {"--openems", at("fw"), "--em-mesh", "coarse"})).status,
               0);
     const std::string command =
-        "cd '" + at("fw") + "' && " + BRANTOVER_OPENEMS_PYTHON + " model.py > run.log 2>&1";
+        "cd '" + at("fw") + "' && " + BRANTOVER_OPENEMS_PYTHON + " model.py > ../run.log 2>&1";
     const int status = std::system(command.c_str());
-    ASSERT_EQ(status, 0) << read_file(at("fw") + "/run.log");
+    ASSERT_EQ(status, 0) << read_file(at("run.log"));
     const std::string text = read_file(at("fw") + "/model.s2p");
     EXPECT_NE(text.find("the energy decayed to -50 dB after"), std::string::npos) << text;
     EXPECT_NE(text.find("! run time "), std::string::npos);
@@ -239,6 +305,14 @@ TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
         EXPECT_LE(power, 1.05) << p.frequency;
     }
     EXPECT_NEAR(passband_centre_ghz(points), 1.0, 0.05);
+
+    // The script's model and response are the tool's own: --em-correct may
+    // replace them (its runs here a stand-in's).
+    const tool_result again = run_design(
+        dir,
+        with(three_resonators, {"--openems", at("fw"), "--em-mesh", "coarse", "--em-correct", "1"}),
+        output_to::file, fake_python("", respond()));
+    EXPECT_EQ(again.status, 0) << again.err;
 #endif
 }
 
@@ -313,11 +387,138 @@ TEST_F(FullwaveModel, SignalDuringAFullWaveRunLeavesNothing) {
     ::kill(tool, SIGTERM);
     const tool_result r = finish_design(tool, dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("the full-wave run was stopped by SIGTERM"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--em-correct was stopped by SIGTERM"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(at("fw")));
     EXPECT_TRUE(names_in(at("tmp")).empty());
 #endif
+}
+
+// A signal while the tool looks for openEMS stops it there: no other
+// python3 is tried, no run made, nothing written, the folder it made gone.
+TEST_F(FullwaveModel, SignalWhileLookingForOpenemsStopsTheTool) {
+    const auto prefix = fake_python("echo $$ > \"$marks/probe\"; exec sleep 60", "exit 3");
+    const std::pair<int, std::string> signals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : signals) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(at("marks/probe"));
+        const pid_t tool =
+            start_design(dir, with(three_resonators, {"--openems", at("fw"), "--em-correct", "1"}),
+                         output_to::file, prefix);
+        const std::string probe = mark("probe");
+        ASSERT_FALSE(probe.empty()) << "the probe did not start";
+        ::kill(tool, signal);
+        const tool_result r = finish_design(tool, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "brantover-design: --em-correct was stopped by " + name + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(at("fw")));
+        EXPECT_TRUE(names_in(at("tmp")).empty());
+        EXPECT_TRUE(within(5, [&] { return ended(std::stoi(probe)); }));
+    }
+}
+
+// A signal while the tool fits a run's response (between runs, no program
+// running) stops it as one during a run does: the runs' folder and the
+// model's folder it made are removed, and nothing is written.
+TEST_F(FullwaveModel, SignalBetweenRunsLeavesNothing) {
+    const auto prefix =
+        fake_python("", respond() + "\necho $$ > \"$marks/run$n\"\n[ $n = 0 ] || exec sleep 60");
+    const pid_t tool =
+        start_design(dir,
+                     with(three_resonators, {"--openems", at("fw"), "--em-mesh", "coarse",
+                                             "--em-correct", "1", "--touchstone", at("t.s2p")}),
+                     output_to::file, prefix);
+    const std::string first = mark("run0");
+    ASSERT_FALSE(first.empty()) << "the first run did not start";
+    // Its process gone, the first run is over: the tool reads and fits it.
+    ASSERT_TRUE(within(10, [&] { return ended(std::stoi(first)); }));
+    ::kill(tool, SIGTERM);
+    const tool_result r = finish_design(tool, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.ends_with("brantover-design: --em-correct was stopped by SIGTERM\n"))
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(at("fw")));
+    EXPECT_FALSE(std::filesystem::exists(at("t.s2p")));
+    EXPECT_TRUE(names_in(at("tmp")).empty());
+}
+
+// A tool killed outright (SIGKILL, which it cannot catch) takes its run
+// with it: the script's process and what that started (here a sleep, in
+// the real script openEMS's message copier) are ended.
+TEST_F(FullwaveModel, KilledToolTakesItsRunWithIt) {
+    const auto prefix = fake_python("", "sleep 300 &\necho \"$$ $!\" > \"$marks/run$n\"\nwait");
+    const pid_t tool =
+        start_design(dir, with(three_resonators, {"--openems", at("fw"), "--em-correct", "1"}),
+                     output_to::file, prefix);
+    std::istringstream pids(mark("run0"));
+    pid_t script = 0, grandchild = 0;
+    ASSERT_TRUE(pids >> script >> grandchild) << "the run did not start";
+    ::kill(tool, SIGKILL);
+    EXPECT_EQ(finish_design(tool, dir).status, -SIGKILL);
+    EXPECT_TRUE(within(10, [&] { return ended(script); })) << "the script runs on";
+    EXPECT_TRUE(within(10, [&] { return ended(grandchild); })) << "its own child runs on";
+}
+
+// The model's folder is written only with the tool's own files: never
+// through a symbolic link, never over a file of the user's; its own model
+// and run response (an earlier --em-correct) are replaced.
+TEST_F(FullwaveModel, ModelFolderHoldsOnlyTheToolsOwnFiles) {
+    const auto prefix = fake_python("", respond());
+    write_file(at("secret.txt"), "secret\n");
+    for (const char* folder : {"link", "link-s2p", "mine", "mine-s2p"})
+        std::filesystem::create_directory(at(folder));
+    std::filesystem::create_symlink("../secret.txt", at("link/model.py"));
+    std::filesystem::create_symlink("../secret.txt", at("link-s2p/model.s2p"));
+    write_file(at("mine/model.py"), "#!/usr/bin/env python3\nprint('my own model')\n");
+    write_file(at("mine-s2p/model.s2p"), "! measured\n# MHZ S DB R 50\n1000 0 0 0 0 0 0 0 0\n");
+    const std::vector<std::string> correct = {"--em-mesh", "coarse", "--em-correct", "1"};
+    struct case_ {
+        std::string folder;
+        bool em_correct;
+        std::string says;
+    } const cases[] = {
+        {"link", false,
+         "'" + at("link/model.py") +
+             "' is a symbolic link; --openems writes no file through a link"},
+        {"link-s2p", true,
+         "'" + at("link-s2p/model.s2p") +
+             "' is a symbolic link; --openems writes no file through a link"},
+        {"mine", false,
+         "'" + at("mine/model.py") +
+             "' is not a file brantover-design wrote; --openems replaces only its own"},
+        {"mine-s2p", true,
+         "'" + at("mine-s2p/model.s2p") +
+             "' is not a file brantover-design wrote; --openems replaces only its own"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto args = with(three_resonators, {"--openems", at(c.folder)});
+        const tool_result r =
+            run_design(dir, c.em_correct ? with(args, correct) : args, output_to::file, prefix);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "brantover-design: " + c.says + "\n");
+    }
+    EXPECT_EQ(read_file(at("secret.txt")), "secret\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(at("link/model.py")));
+    EXPECT_EQ(read_file(at("mine/model.py")), "#!/usr/bin/env python3\nprint('my own model')\n");
+
+    // The same --em-correct twice into one folder: the second replaces the
+    // first's files; without --em-correct the response is left alone.
+    const auto again = with(three_resonators, with({"--openems", at("fw")}, correct));
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        const tool_result r = run_design(dir, again, output_to::file, prefix);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(names_in(at("fw")), (std::vector<std::string>{"model.py", "model.s2p"}));
+    }
+    EXPECT_TRUE(read_file(at("fw/model.s2p")).starts_with(fullwave::response_mark));
+    const tool_result plain =
+        run_design(dir, with(three_resonators, {"--openems", at("fw")}), output_to::file, prefix);
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_NE(plain.err.find("holds other files ('model.s2p')"), std::string::npos) << plain.err;
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ TEST_F(PlotTool, FaultsOfTheFileOrTheReportNumber) {
 
 TEST_F(PlotTool, FaultsOfTheCommandLine) {
     write_file(at("small.txt"), small_bandpass);
+    write_file(at("four.s4p"),
+               "# GHz S MA R 50\n1 0.1 0 0.9 0 0 0 0 0\n0.9 0 0.1 0 0 0 0 0\n"
+               "0 0 0 0 0.1 0 0.9 0\n0 0 0 0 0.9 0 0.1 0\n");
     const std::string small = at("small.txt");
     struct fault {
         std::vector<std::string> args;
@@ -107,6 +110,11 @@ TEST_F(PlotTool, FaultsOfTheCommandLine) {
         {{small, "-o", at("out.pdf")}, "must end in .svg or .png"},
         {{small, "-o", at("out")}, "must end in .svg or .png"},
         {{small, "--csv", "-o", at("out.svg")}, "--csv writes to standard output"},
+        {{at("four.s4p")},
+         "'" + at("four.s4p") +
+             "' is a Touchstone file of 4 ports, by its name: brantover-plot draws a storage "
+             "file written by brantover, and one- and two-port Touchstone files (.s1p, .s2p, "
+             ".ts) alone or with --overlay"},
     };
     for (const auto& f : faults) {
         SCOPED_TRACE(f.says);

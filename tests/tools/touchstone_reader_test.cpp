@@ -510,6 +510,33 @@ TEST_F(TouchstoneFile, TextAndFileReadingsAgreeOverManyPieces) {
     EXPECT_DOUBLE_EQ(from_file.back(), 20999e6);
 }
 
+// An editor's byte-order mark before a first line of the longest length
+// read (a comment, ended by LF or CR LF) reads as the file without the mark;
+// one character more is refused with its reason and line.
+TEST_F(TouchstoneFile, ByteOrderMarkBeforeTheLongestFirstLine) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string data =
+        "# MHz S DB R 50\n1000 -1 0 -20 0 -20 0 -1 0\n1001 -2 5 -19 1 -19 1 -2 5\n";
+    const std::string longest = "!" + std::string(touchstone_max_line - 1, 'x');
+    std::vector<double> plain;
+    std::string error;
+    write_file(at("plain.s2p"), longest + "\n" + data);
+    ASSERT_TRUE(read(at("plain.s2p"), plain, error)) << error;
+    ASSERT_EQ(plain, (std::vector<double>{1000e6, 1001e6}));
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        write_file(at("bom.s2p"), bom + longest + end + data);
+        std::vector<double> with_mark;
+        error.clear();
+        EXPECT_TRUE(read(at("bom.s2p"), with_mark, error)) << error;
+        EXPECT_EQ(with_mark, plain);
+    }
+    write_file(at("bom.s2p"), bom + longest + "x\n" + data);
+    std::vector<double> none;
+    EXPECT_FALSE(read(at("bom.s2p"), none, error));
+    EXPECT_EQ(error, at("bom.s2p") + ":1: the line is longer than 65536 characters");
+}
+
 TEST_F(TouchstoneFile, FaultsNameTheFileAndTheLine) {
     std::filesystem::create_directory(at("folder.s2p"));
     ASSERT_EQ(::mkfifo(at("fifo.s2p").c_str(), 0600), 0);

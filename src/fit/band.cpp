@@ -26,6 +26,26 @@ constexpr double passband_db = -20.0;
 // measurement gone far beyond that is not of one.
 constexpr double largest_s = 10.0;
 
+// The design's own circuit at the band's points.
+passband designed_passband(const design::filter_spec& f, const std::vector<double>& g,
+                           const band_data& b) {
+    const design::resonator_chain c = design::designed_chain(f, g);
+    std::vector<std::complex<double>> s11, s21, s22;
+    for (const double freq : b.freq_mhz) {
+        const design::s_params s = design::chain_response(c, freq);
+        s11.push_back(s.s11);
+        s21.push_back(s.s21);
+        s22.push_back(s.s22);
+    }
+    return passband_of(b.freq_hz, s21, s11, s22);
+}
+
+// The passbands the measurement and the design show in the band.
+void compare_passbands(const design::filter_spec& f, const std::vector<double>& g, band_data& b) {
+    b.measured = passband_of(b.freq_hz, b.s21, b.s11, b.s22);
+    b.designed = designed_passband(f, g, b);
+}
+
 }  // namespace
 
 bool fit_band::holds(double freq_hz) const {
@@ -102,7 +122,9 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
     if (20.0 * std::log10(best) < passband_db)
         throw fit_error("no passband in the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
                         ": |S21| stays below -20 dB");
-    return thinned(b, most_band_points);
+    b = thinned(b, most_band_points);
+    compare_passbands(f, g, b);
+    return b;
 }
 
 band_data thinned(const band_data& b, std::size_t at_most) {
@@ -111,6 +133,8 @@ band_data thinned(const band_data& b, std::size_t at_most) {
     band_data t;
     t.low_hz = b.low_hz;
     t.high_hz = b.high_hz;
+    t.measured = b.measured;
+    t.designed = b.designed;
     for (std::size_t i = 0; i < b.size(); i += step) {
         t.freq_hz.push_back(b.freq_hz[i]);
         t.freq_mhz.push_back(b.freq_mhz[i]);

@@ -6,6 +6,7 @@
 
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
+#include "fit/passband.hpp"
 
 namespace brantover::fit {
 
@@ -13,6 +14,9 @@ struct band_data {
     double low_hz = 0.0, high_hz = 0.0;
     std::vector<double> freq_hz, freq_mhz;
     std::vector<std::complex<double>> s11, s21, s12, s22;
+    // The passbands the measurement and the design's own circuit show over
+    // the band's points.
+    passband measured, designed;
     std::size_t size() const { return freq_hz.size(); }
 };
 

@@ -233,6 +233,12 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
     store(answers(filter_of("2", "", "")), "r.txt");                           // a bandstop report
     const std::vector<std::string> three = {"--response", "chebyshev", "--n", "3",        "--f0",
                                             "1000",       "--bw",      "50",  "--ripple", "0.05"};
+    // The README's response with three resonators, as brantover-design
+    // writes it.
+    ASSERT_EQ(run(with(three, {"--qu", "1000", "--touchstone", at("three.s2p"), "--start", "900",
+                               "--stop", "1100", "--step", "0.5"}))
+                  .status,
+              0);
     struct case_ {
         std::vector<std::string> args;
         const char* says;
@@ -247,7 +253,10 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
         {with(named, {"--fit", measured, "--band", "1090,1100"}),
          "no passband in the band 1090 MHz to 1100 MHz"},
         {with(three, {"--fit", measured}),
-         "the fit did not converge: the model came to rms |dS21|"},
+         "m.s2p: the closest the model of 3 resonators comes to the measurement is rms |dS21| "},
+        {with(named, {"--fit", at("three.s2p")}),
+         "the measurement is not of this filter; the measured passband shows 3 reflection zeros, "
+         "the design's 5"},
         {with(named, {"--fit", measured, "--band", "1000"}), "--band needs two frequencies"},
         {with(named, {"--fit", measured, "--band", "1000,990"}), "a high one above it"},
         {with(named, {"--band", "900,1000"}), "--band is the band of --fit"},

@@ -23,7 +23,10 @@ struct band_data {
 // The measured points in the band of the options (Fo -+ 1.5 BW when none
 // is given). Throws fit_error for a measurement that cannot be fitted: not
 // a bandpass design, inconsistent or non-finite data, a band the
-// measurement does not cover, too few points in it, or no passband.
+// measurement does not cover, too few points in it, no passband, a passband
+// that runs past an edge of the band where the design's does not (the
+// filter too far from its design, or not a filter), or more reflection
+// zeros than the design has resonators.
 band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
                   const fit_options& options);
 

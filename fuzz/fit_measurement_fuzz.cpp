@@ -7,8 +7,7 @@
 //   and 1, external and unloaded Qs positive, couplings and external Qs
 //   within a factor of two of the design's; its residual within the
 //   acceptable, and advice that names elements the filter has;
-// - a fit that did not converge gives its residual, no values, and one line
-//   saying why.
+// - a fit refused gives its residual, no values, and one line saying why.
 //
 // The bytes choose a design of 1 to 5 resonators and then the points: on an
 // even grid over Fo -+ 2 BW or at frequencies of their own, with

@@ -203,10 +203,14 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         if (attempt > 0)
             for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
         solution s = from_start(f, band, coarse, std::move(start), o);
-        // A start that ends on a model this filter cannot be, however close
-        // it comes, leaves the others to find one it can.
         fit_result r = findings(f, g, band, chain_of(f, s.p), s.lines, s.stop, o);
-        if (r.converged) return r;
+        // A model at a minimum that matches the measurement but has values
+        // this filter cannot have explains the measurement as another
+        // filter: the other starts would only look for a second explanation
+        // of what is explained, and the refusal stands.
+        const bool matched = s.stop.at_minimum && r.rms_s21_db <= o.acceptable_rms_db &&
+                             r.rms_s11_db <= o.acceptable_rms_db;
+        if (r.converged || matched) return r;
         if (s.cost < best.cost) best = std::move(s);
     }
     return findings(f, g, band, chain_of(f, best.p), best.lines, best.stop, o);

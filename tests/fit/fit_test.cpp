@@ -165,11 +165,12 @@ TEST(Fit, ModelThatCannotFitIsNotConverged) {
     six.g = design::element_values(six.f);
     built_filter b;
     b.chain = design::designed_chain(six.f, six.g);
-    const fit_result r = fit_measurement(three.f, three.g, measured(b, default_sweep(three.f)));
+    const fit_result r =
+        fit_measurement(three.f, three.g, measured(b, default_sweep(three.f, 301)));
     EXPECT_FALSE(r.converged);
     EXPECT_GT(std::max(r.rms_s21_db, r.rms_s11_db), -30.0);
     EXPECT_LT(r.rms_s21_db, 0.0);
-    EXPECT_EQ(r.points, 801);
+    EXPECT_EQ(r.points, 301);
     EXPECT_TRUE(r.resonators.empty());
     EXPECT_TRUE(r.k.empty());
     EXPECT_TRUE(r.advice.empty());

@@ -1,10 +1,13 @@
 // The fit on arbitrary measurements, for a measurement may come from
 // anyone. What must always hold:
 // - a measurement the fit cannot take is refused with one line;
-// - a converged fit gives every value, finite, for each resonator and
-//   coupling of the design, its residual within the acceptable, and advice
-//   that names elements the filter has;
-// - a fit that did not converge gives its residual and no values.
+// - a converged fit gives every value for each resonator and coupling of
+//   the design, each one a filter of its kind can have: resonators at
+//   positive frequencies within a bandwidth of the band, couplings between 0
+//   and 1, external and unloaded Qs positive, couplings and external Qs
+//   within a factor of two of the design's; its residual within the
+//   acceptable, and advice that names elements the filter has;
+// - a fit refused gives its residual, no values, and one line saying why.
 //
 // The bytes choose a design of 1 to 5 resonators and then the points: on an
 // even grid over Fo -+ 2 BW or at frequencies of their own, with
@@ -43,13 +46,21 @@ void check_result(const fit::fit_result& r, const design::filter_spec& f,
     FUZZ_CHECK(!std::isnan(r.rms_s21_db) && !std::isnan(r.rms_s11_db));
     if (!r.converged) {
         FUZZ_CHECK(r.resonators.empty() && r.k.empty() && r.advice.empty() && r.chain.f.empty());
+        FUZZ_CHECK(!r.refusal.empty() && r.refusal.find('\n') == std::string::npos);
         return;
     }
     FUZZ_CHECK(r.rms_s21_db <= o.acceptable_rms_db && r.rms_s11_db <= o.acceptable_rms_db);
     FUZZ_CHECK(r.resonators.size() == std::size_t(f.n) && r.k.size() == std::size_t(f.n - 1));
-    for (const auto& res : r.resonators) FUZZ_CHECK(std::isfinite(res.f_mhz));
-    for (const auto& k : r.k) FUZZ_CHECK(std::isfinite(k.value) && k.value > 0.0);
-    FUZZ_CHECK(std::isfinite(r.qe_in.value) && std::isfinite(r.qe_out.value));
+    FUZZ_CHECK(r.refusal.empty());
+    const double reach_low = r.band_low_hz * 1e-6 - f.bw, reach_high = r.band_high_hz * 1e-6 + f.bw;
+    for (const auto& res : r.resonators)
+        FUZZ_CHECK(res.f_mhz > 0.0 && res.f_mhz >= reach_low && res.f_mhz <= reach_high);
+    const auto near_target = [](const fit::fitted_value& v) {
+        return v.value >= 0.5 * v.target && v.value <= 2.0 * v.target;
+    };
+    for (const auto& k : r.k) FUZZ_CHECK(k.value > 0.0 && k.value < 1.0 && near_target(k));
+    FUZZ_CHECK(r.qe_in.value > 0.0 && r.qe_out.value > 0.0);
+    FUZZ_CHECK(near_target(r.qe_in) && near_target(r.qe_out));
     FUZZ_CHECK(r.qu > 0.0);
     FUZZ_CHECK(std::isfinite(r.lines.in_mm) && std::isfinite(r.lines.out_mm));
     for (const auto& a : r.advice) {

@@ -1,36 +1,11 @@
 // The measured file read as a stream and fitted; the fitted model written
 // at its frequencies.
 #include <algorithm>
-#include <cstdio>
 
 #include "design_tool/fit_sheet.hpp"
 #include "tools/touchstone_file.hpp"
 
 namespace brantover::design {
-
-namespace {
-
-std::string db(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f dB", v);
-    return buffer;
-}
-
-std::string mhz(double hz) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.6g MHz", hz * 1e-6);
-    return buffer;
-}
-
-// What a fit that did not converge reached, and why nothing else is said.
-std::string not_converged(const fit::fit_result& r, const fit::fit_options& o) {
-    return "the fit did not converge: the model came to rms |dS21| " + db(r.rms_s21_db) +
-           " and |dS11| " + db(r.rms_s11_db) + " over " + mhz(r.band_low_hz) + " to " +
-           mhz(r.band_high_hz) + ", where a fit must come below " + db(o.acceptable_rms_db) +
-           "; no fitted values are given (is this the measurement of this filter?)";
-}
-
-}  // namespace
 
 bool fit_measured(const design_sheet& sheet, const std::string& measured,
                   const fit::fit_options& options, fit_sheet& fitted, std::string& error) {
@@ -107,7 +82,7 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
         return false;
     }
     if (!fitted.result.converged) {
-        error = name + ": " + not_converged(fitted.result, options);
+        error = name + ": " + fitted.result.refusal;
         return false;
     }
     return true;

@@ -26,7 +26,7 @@ struct fit_sheet {
 // points, thinned evenly to what the fit uses, so that memory does not grow
 // with the file. False with one line in `error` for a file that cannot be
 // read or is not a two-port, for a measurement the fit cannot take, and for
-// a fit that did not converge (with the residual it reached).
+// a fit that is refused (the fit's own line saying why).
 bool fit_measured(const design_sheet& sheet, const std::string& measured,
                   const fit::fit_options& options, fit_sheet& fitted, std::string& error);
 

@@ -26,6 +26,53 @@ constexpr double passband_db = -20.0;
 // measurement gone far beyond that is not of one.
 constexpr double largest_s = 10.0;
 
+// The design's own circuit at the band's points.
+passband designed_passband(const design::filter_spec& f, const std::vector<double>& g,
+                           const band_data& b) {
+    const design::resonator_chain c = design::designed_chain(f, g);
+    std::vector<std::complex<double>> s11, s21, s22;
+    for (const double freq : b.freq_mhz) {
+        const design::s_params s = design::chain_response(c, freq);
+        s11.push_back(s.s11);
+        s21.push_back(s.s21);
+        s22.push_back(s.s22);
+    }
+    return passband_of(b.freq_hz, s21, s11, s22);
+}
+
+// A passband that runs past an edge of the band where the design's ends
+// inside it is not seen whole: the filter is too far from its design for
+// the band (or passes everything), and a fit to the part seen would say
+// nothing sure. An inline filter of n resonators has at most n reflection
+// zeros.
+void compare_passbands(const design::filter_spec& f, const std::vector<double>& g, band_data& b) {
+    b.measured = passband_of(b.freq_hz, b.s21, b.s11, b.s22);
+    b.designed = designed_passband(f, g, b);
+    const passband& m = b.measured;
+    const passband& d = b.designed;
+    const std::string design =
+        "the design's passband is " + mhz(d.low_hz) + " to " + mhz(d.high_hz);
+    const bool past_below = m.open_below && !d.open_below,
+               past_above = m.open_above && !d.open_above;
+    if (past_below && past_above)
+        throw fit_error("the measurement passes the whole band " + mhz(b.low_hz) + " to " +
+                        mhz(b.high_hz) + " within 3 dB of its highest |S21|, with no " +
+                        "passband edges in it, where " + design +
+                        ": it is not a measurement of this filter");
+    if (past_below || past_above)
+        throw fit_error(
+            "the measured passband (|S21| within 3 dB of its highest) runs from " +
+            (past_below ? "below the band's lower edge " + mhz(m.low_hz) + " to " + mhz(m.high_hz)
+                        : mhz(m.low_hz) + " past the band's upper edge " + mhz(m.high_hz)) +
+            ", where " + design + ": the filter is too far from its design to fit");
+    if (m.reflection_zeros > f.n)
+        throw fit_error("the measured passband " + mhz(m.low_hz) + " to " + mhz(m.high_hz) +
+                        " shows " + reflection_zeros_text(m.reflection_zeros) +
+                        " (dips of |S11| and |S22|), where a filter of " + std::to_string(f.n) +
+                        " resonators has at most " + std::to_string(f.n) +
+                        ": it is not a measurement of this filter");
+}
+
 }  // namespace
 
 bool fit_band::holds(double freq_hz) const {
@@ -102,7 +149,9 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
     if (20.0 * std::log10(best) < passband_db)
         throw fit_error("no passband in the band " + mhz(b.low_hz) + " to " + mhz(b.high_hz) +
                         ": |S21| stays below -20 dB");
-    return thinned(b, most_band_points);
+    b = thinned(b, most_band_points);
+    compare_passbands(f, g, b);
+    return b;
 }
 
 band_data thinned(const band_data& b, std::size_t at_most) {
@@ -111,6 +160,8 @@ band_data thinned(const band_data& b, std::size_t at_most) {
     band_data t;
     t.low_hz = b.low_hz;
     t.high_hz = b.high_hz;
+    t.measured = b.measured;
+    t.designed = b.designed;
     for (std::size_t i = 0; i < b.size(); i += step) {
         t.freq_hz.push_back(b.freq_hz[i]);
         t.freq_mhz.push_back(b.freq_mhz[i]);

@@ -6,6 +6,7 @@
 
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
+#include "fit/passband.hpp"
 
 namespace brantover::fit {
 
@@ -13,13 +14,19 @@ struct band_data {
     double low_hz = 0.0, high_hz = 0.0;
     std::vector<double> freq_hz, freq_mhz;
     std::vector<std::complex<double>> s11, s21, s12, s22;
+    // The passbands the measurement and the design's own circuit show over
+    // the band's points.
+    passband measured, designed;
     std::size_t size() const { return freq_hz.size(); }
 };
 
 // The measured points in the band of the options (Fo -+ 1.5 BW when none
 // is given). Throws fit_error for a measurement that cannot be fitted: not
 // a bandpass design, inconsistent or non-finite data, a band the
-// measurement does not cover, too few points in it, or no passband.
+// measurement does not cover, too few points in it, no passband, a passband
+// that runs past an edge of the band where the design's does not (the
+// filter too far from its design, or not a filter), or more reflection
+// zeros than the design has resonators.
 band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
                   const fit_options& options);
 

@@ -24,7 +24,7 @@ double rms_db(double sum_of_squares, std::size_t count) {
 
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
                     const band_data& band, const design::resonator_chain& fitted,
-                    const port_lines& lines, bool solver_converged, const fit_options& o) {
+                    const port_lines& lines, const solver_stop& solver, const fit_options& o) {
     fit_result r;
     r.band_low_hz = band.low_hz;
     r.band_high_hz = band.high_hz;
@@ -37,10 +37,6 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
     }
     r.rms_s21_db = rms_db(s21, band.size());
     r.rms_s11_db = rms_db(s11, band.size());
-    r.converged = solver_converged && r.rms_s21_db <= o.acceptable_rms_db &&
-                  r.rms_s11_db <= o.acceptable_rms_db;
-    // Values that do not describe the measurement are not given.
-    if (!r.converged) return r;
 
     const design::bandpass_design target = design::design_bandpass(f, g);
     for (const double fi : fitted.f)
@@ -54,6 +50,20 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
     r.qu_design = f.qu;
     r.lines = lines;
     r.chain = fitted;
+
+    // Values that do not describe this filter are not given.
+    std::string why = refusal_of(f, band, r, solver, o);
+    if (!why.empty()) {
+        fit_result refused;
+        refused.refusal = std::move(why);
+        refused.rms_s21_db = r.rms_s21_db;
+        refused.rms_s11_db = r.rms_s11_db;
+        refused.band_low_hz = r.band_low_hz;
+        refused.band_high_hz = r.band_high_hz;
+        refused.points = r.points;
+        return refused;
+    }
+    r.converged = true;
     r.advice = advice_for(r, o.tolerance);
     return r;
 }

@@ -8,14 +8,16 @@
 #include "design/prototype.hpp"
 #include "fit/band.hpp"
 #include "fit/fit.hpp"
+#include "fit/refusal.hpp"
 
 namespace brantover::fit {
 
-// `solver_converged`: the least-squares run stopped at a minimum. The
-// result is converged only when the model also matches the measurement.
+// `solver`: how the last least-squares run ended. The result is converged
+// only when that was at a minimum, the model matches the measurement and
+// every value is one this filter can have; otherwise it says why not.
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
                     const band_data& band, const design::resonator_chain& fitted,
-                    const port_lines& lines, bool solver_converged, const fit_options& o);
+                    const port_lines& lines, const solver_stop& solver, const fit_options& o);
 
 // The elements out of tolerance, in the order of the filter.
 std::vector<tuning_advice> advice_for(const fit_result& r, const tolerances& t);

@@ -31,7 +31,7 @@ struct solution {
     std::vector<double> p;
     port_lines lines;
     double cost = std::numeric_limits<double>::infinity();
-    bool converged = false;
+    solver_stop stop;
 };
 
 ceres::Solver::Options solver_options(const fit_options& o) {
@@ -57,8 +57,13 @@ void keep_physical(ceres::Problem& problem, double* p, const unknowns& at) {
     problem.SetParameterLowerBound(p, at.d(), 0.0);
 }
 
-bool stopped_at_minimum(const ceres::Solver::Summary& summary) {
-    return summary.termination_type == ceres::CONVERGENCE && summary.IsSolutionUsable();
+solver_stop stop_of(const ceres::Solver::Summary& summary, const fit_options& o) {
+    solver_stop s;
+    s.at_minimum = summary.termination_type == ceres::CONVERGENCE && summary.IsSolutionUsable();
+    // The first entry is the start, before any iteration.
+    s.iterations = summary.iterations.empty() ? 0 : int(summary.iterations.size()) - 1;
+    s.at_limit = s.iterations >= o.max_iterations;
+    return s;
 }
 
 solution magnitude_stage(const design::filter_spec& f, const band_data& band,
@@ -72,7 +77,7 @@ solution magnitude_stage(const design::filter_spec& f, const band_data& band,
     ceres::Solver::Summary summary;
     ceres::Solve(solver_options(o), &problem, &summary);
     s.cost = summary.final_cost;
-    s.converged = stopped_at_minimum(summary);
+    s.stop = stop_of(summary, o);
     return s;
 }
 
@@ -88,7 +93,7 @@ solution complex_stage(const design::filter_spec& f, const band_data& band, solu
     ceres::Solve(solver_options(o), &problem, &summary);
     s.lines = {lines[0], lines[1]};
     s.cost = summary.final_cost;
-    s.converged = stopped_at_minimum(summary);
+    s.stop = stop_of(summary, o);
     return s;
 }
 
@@ -198,12 +203,17 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         if (attempt > 0)
             for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
         solution s = from_start(f, band, coarse, std::move(start), o);
+        fit_result r = findings(f, g, band, chain_of(f, s.p), s.lines, s.stop, o);
+        // A model at a minimum that matches the measurement but has values
+        // this filter cannot have explains the measurement as another
+        // filter: the other starts would only look for a second explanation
+        // of what is explained, and the refusal stands.
+        const bool matched = s.stop.at_minimum && r.rms_s21_db <= o.acceptable_rms_db &&
+                             r.rms_s11_db <= o.acceptable_rms_db;
+        if (r.converged || matched) return r;
         if (s.cost < best.cost) best = std::move(s);
-        const fit_result r =
-            findings(f, g, band, chain_of(f, best.p), best.lines, best.converged, o);
-        if (r.converged) return r;
     }
-    return findings(f, g, band, chain_of(f, best.p), best.lines, best.converged, o);
+    return findings(f, g, band, chain_of(f, best.p), best.lines, best.stop, o);
 }
 
 }  // namespace brantover::fit

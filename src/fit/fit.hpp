@@ -5,6 +5,7 @@
 
 #include <complex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "design/coupled_resonators.hpp"
@@ -85,10 +86,15 @@ struct tuning_advice {
 };
 
 struct fit_result {
-    // Converged: the solver stopped at a minimum and the model matches the
-    // measurement to the acceptable rms. Otherwise only the residuals
-    // reached are given: every fitted value is left empty.
+    // Converged: the solver stopped at a minimum, the model matches the
+    // measurement to the acceptable rms, and every fitted value is one this
+    // filter can have: resonators at positive frequencies no further than a
+    // design bandwidth beyond the band's edges, couplings between 0 and 1,
+    // positive Qs, and each coupling and external Q within a factor of two of
+    // the design's. Otherwise `refusal` says why in one line and only the
+    // residuals reached are given: every fitted value is left empty.
     bool converged = false;
+    std::string refusal;
     double rms_s21_db = 0.0, rms_s11_db = 0.0;  // 20 log10 of the rms |dS| over the band
     double band_low_hz = 0.0, band_high_hz = 0.0;
     int points = 0;  // measured frequencies of the band fitted (thinned evenly past 2001)

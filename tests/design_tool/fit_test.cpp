@@ -225,6 +225,44 @@ TEST_F(fit_tool, DenseMeasurementThinnedOnce) {
     }
 }
 
+// The README's filter made by brantover-design at another Fo. A few % of BW
+// off is what the fit is for: every resonator 2 MHz high, to be lowered.
+// 100 MHz off, its passband runs past the band's upper edge: refused, with
+// the passband found, its lower 3 dB edge where the Chebyshev prototype puts
+// it, cosh(acosh(1/eps)/n) BW/Fo below 1 in f/Fo - Fo/f.
+TEST_F(fit_tool, MeasurementOfAnotherFoAdvisedOrRefused) {
+    const auto made_at = [&](const char* f0, const std::string& name) {
+        std::vector<std::string> args = named;
+        args[5] = f0;
+        EXPECT_EQ(run(with(args, {"--touchstone", at(name), "--start", "850", "--stop", "1250",
+                                  "--step", "0.25"}))
+                      .status,
+                  0);
+        return at(name);
+    };
+    const tool_result near = run(with(named, {"--fit", made_at("1002", "near.s2p"), "--csv"}));
+    ASSERT_EQ(near.status, 0) << near.err;
+    const auto v = csv_values(near.out);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_NEAR(v.at("fit_resonator_offset," + std::to_string(i) + ","), 2.0, 1e-4) << i;
+        EXPECT_NEAR(v.at("fit_tune_resonator," + std::to_string(i) + ","), -2.0, 1e-4) << i;
+    }
+    EXPECT_EQ(v.count("fit_tune_k,1,2"), 0u);
+
+    const tool_result far = run(with(named, {"--fit", made_at("1100", "far.s2p")}));
+    expect_failure(far,
+                   "far.s2p: the measured passband (|S21| within 3 dB of its highest) runs from ");
+    const std::string from = "runs from ";
+    const double low_mhz = std::strtod(far.err.c_str() + far.err.find(from) + from.size(), nullptr);
+    const double eps = std::sqrt(std::pow(10.0, 0.05 / 10.0) - 1.0);
+    const double x = std::cosh(std::acosh(1.0 / eps) / 5.0) * 50.0 / 1100.0;
+    EXPECT_NEAR(low_mhz, 1100.0 * (std::sqrt(x * x + 4.0) - x) / 2.0, 0.1);
+    EXPECT_NE(far.err.find(" MHz past the band's upper edge 1075 MHz, where the design's passband "
+                           "is 971.437 MHz to 1029.4 MHz: the filter is too far from its design"),
+              std::string::npos)
+        << far.err;
+}
+
 // What cannot be fitted is refused with one line and status 2, and nothing
 // is written: an older output file stays as it was.
 TEST_F(fit_tool, RefusalsWriteNothing) {
@@ -241,6 +279,20 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
         std::count(with_dc.begin(), with_dc.begin() + long(after_options), '\n') + 1);
     const std::vector<std::string> three = {"--response", "chebyshev", "--n", "3",        "--f0",
                                             "1000",       "--bw",      "50",  "--ripple", "0.05"};
+    // The README's response with three resonators, as brantover-design
+    // writes it, and a thru line of 100 mm.
+    ASSERT_EQ(run(with(three, {"--qu", "1000", "--touchstone", at("three.s2p"), "--start", "900",
+                               "--stop", "1100", "--step", "0.5"}))
+                  .status,
+              0);
+    std::string thru = "# MHZ S MA R 50\n";
+    for (int i = 0; i <= 800; ++i) {
+        const double mhz = 900.0 + 0.25 * i;
+        const double degrees = std::remainder(-360.0 * mhz * 1e6 * 0.1 / 299792458.0, 360.0);
+        thru += std::to_string(mhz) + " 0 0 1 " + std::to_string(degrees) + " 1 " +
+                std::to_string(degrees) + " 0 0\n";
+    }
+    write_file(at("thru.s2p"), thru);
     struct case_ {
         std::vector<std::string> args;
         std::string says;
@@ -258,7 +310,16 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
         {with(named, {"--fit", measured, "--band", "1090,1100"}),
          "no passband in the band 1090 MHz to 1100 MHz"},
         {with(three, {"--fit", measured}),
-         "the fit did not converge: the model came to rms |dS21|"},
+         "m.s2p: the measured passband 970.954 MHz to 1029.43 MHz shows 4 reflection zeros (dips "
+         "of |S11| and |S22|), where a filter of 3 resonators has at most 3: it is not a "
+         "measurement of this filter"},
+        {with(named, {"--fit", at("three.s2p")}),
+         "the measurement is not of this filter; the measured passband shows 3 reflection zeros, "
+         "the design's 5"},
+        {with(named, {"--fit", at("thru.s2p")}),
+         "thru.s2p: the measurement passes the whole band 925 MHz to 1075 MHz within 3 dB of its "
+         "highest |S21|, with no passband edges in it, where the design's passband is 971.437 MHz "
+         "to 1029.4 MHz: it is not a measurement of this filter"},
         {with(named, {"--fit", measured, "--band", "1000"}), "--band needs two frequencies"},
         {with(named, {"--fit", measured, "--band", "1000,990"}), "a high one above it"},
         {with(named, {"--band", "900,1000"}), "--band is the band of --fit"},

@@ -154,22 +154,55 @@ TEST(Fit, FindsFilterFarFromItsDesign) {
     expect_truth(r, b, d.f, "far off");
 }
 
-// A measurement the model cannot explain (a six-resonator filter fitted as
-// three) is reported as not converged, with the residual reached and no
+// A measurement the model cannot explain (a maximally flat filter of six
+// resonators, its reflection zeros all at Fo, fitted as a Chebyshev filter
+// of three) is refused for its residual, with the residual reached and no
 // fitted values.
 TEST(Fit, ModelThatCannotFitIsNotConverged) {
-    const design_case three = chebyshev(3, 50.0), six = chebyshev(6, 50.0);
+    const design_case three = chebyshev(3, 50.0);
+    design_case six = chebyshev(6, 50.0);
+    six.f.resp = response::butterworth;
+    six.g = design::element_values(six.f);
     built_filter b;
     b.chain = design::designed_chain(six.f, six.g);
-    const fit_result r = fit_measurement(three.f, three.g, measured(b, default_sweep(three.f)));
+    const fit_result r =
+        fit_measurement(three.f, three.g, measured(b, default_sweep(three.f, 301)));
     EXPECT_FALSE(r.converged);
     EXPECT_GT(std::max(r.rms_s21_db, r.rms_s11_db), -30.0);
     EXPECT_LT(r.rms_s21_db, 0.0);
-    EXPECT_EQ(r.points, 801);
+    EXPECT_EQ(r.points, 301);
     EXPECT_TRUE(r.resonators.empty());
     EXPECT_TRUE(r.k.empty());
     EXPECT_TRUE(r.advice.empty());
     EXPECT_TRUE(r.chain.f.empty());
+    EXPECT_NE(r.refusal.find("the closest the model of 3 resonators comes to the measurement is "
+                             "rms |dS21| "),
+              std::string::npos)
+        << r.refusal;
+    EXPECT_NE(r.refusal.find("above the -30.0 dB a fit must reach"), std::string::npos);
+    EXPECT_NE(r.refusal.find("shows 1 reflection zero, the design's 3"), std::string::npos);
+}
+
+// A solver stopped by its limit of iterations close to the filter is said
+// to have stopped short, not to have missed the filter: the model's
+// residual is below the acceptable, and still no values are given.
+TEST(Fit, SolverStoppedShortIsSaidSo) {
+    const design_case d = chebyshev(5, 50.0);
+    built_filter b;
+    b.chain = design::designed_chain(d.f, d.g);
+    b.chain.f[1] += 0.05;  // 0.1 % of BW: the design is a close start
+    fit_options o;
+    o.max_iterations = 1;
+    const fit_result r =
+        fit_measurement(d.f, d.g, measured(b, default_sweep(d.f), noise{0.0, 0.0}), o);
+    EXPECT_FALSE(r.converged);
+    EXPECT_LT(std::max(r.rms_s21_db, r.rms_s11_db), -30.0);
+    EXPECT_TRUE(r.resonators.empty());
+    EXPECT_EQ(r.refusal.find("the solver stopped short of a minimum at its limit of 1 iteration, "
+                             "though the model came to rms |dS21| "),
+              0u)
+        << r.refusal;
+    EXPECT_EQ(r.refusal.find("above"), std::string::npos);
 }
 
 // A model the search may step to that has no response at a measured point

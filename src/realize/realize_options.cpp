@@ -1,6 +1,7 @@
 // Defaults and ranges of the realization's options.
 #include "realize/realize_options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -33,6 +34,11 @@ double metal_conductivity(metal m) {
         case metal::brass: return 2.564e7;
     }
     return 5.813e7;
+}
+
+double default_tap_wire(double housing_height) {
+    return std::clamp(sma_pin_diameter, drawing_value(housing_height / 40.0),
+                      drawing_value(housing_height / 5.0));
 }
 
 const char* metal_name(metal m) {
@@ -87,6 +93,10 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
                 " mm is a quarter wavelength or more at Fo; the rods need a lower housing";
         return false;
     }
+    // The ends' fields are solved on grids graded down to the tap wire and
+    // a bar's thickness: a thousandth of the housing height keeps them to
+    // some hundred thousand nodes.
+    const double thinnest = r.housing_height / 1000.0;
     r.bar_thickness = 0.0;
     if (o.rods == crosssection::rod_shape::bar) {
         r.bar_thickness =
@@ -96,15 +106,30 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
                     " mm does not fit in the housing height of " + number(r.housing_height) + " mm";
             return false;
         }
+        if (r.bar_thickness < thinnest) {
+            error = "--bar-thickness " + number(r.bar_thickness) +
+                    " mm is under a thousandth of the housing height of " +
+                    number(r.housing_height) + " mm; the bars need at least " + number(thinnest) +
+                    " mm";
+            return false;
+        }
     }
     // Interdigital resonators are a quarter wavelength.
     r.theta0 = o.kind == realization_kind::combline ? o.theta0 : 90.0;
     r.line_impedance = o.line_impedance;
     r.conductivity = o.conductivity ? *o.conductivity : metal_conductivity(o.material);
-    r.tap_wire_diameter = o.tap_wire_diameter ? *o.tap_wire_diameter : sma_pin_diameter;
+    r.tap_wire_diameter =
+        o.tap_wire_diameter ? *o.tap_wire_diameter : default_tap_wire(r.housing_height);
     if (r.tap_wire_diameter >= r.housing_height / 2.0) {
         error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
                 " mm is half the housing height or more; the taps need a thinner wire";
+        return false;
+    }
+    if (r.tap_wire_diameter < thinnest) {
+        error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
+                " mm is under a thousandth of the housing height of " + number(r.housing_height) +
+                " mm; the taps need a wire of at least " + number(thinnest) +
+                " mm (or a lower --housing-height)";
         return false;
     }
     r.correction = o.correction;

@@ -37,7 +37,7 @@ struct realize_options {
     double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
     metal material = metal::copper;  // --metal
     std::optional<double> conductivity;       // --conductivity, S/m; default that of the metal
-    std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default an SMA pin
+    std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default_tap_wire
     model_correction correction;              // --em-correct's
 };
 
@@ -55,8 +55,15 @@ struct resolved_options {
     model_correction correction;
 };
 
-// The centre pin of an SMA connector, mm: the tap wire's default.
+// The centre pin of an SMA connector, mm.
 inline constexpr double sma_pin_diameter = 1.27;
+
+// The tap wire's default for a housing of inner height b (mm): an SMA pin
+// where it is from a 40th to a 5th of b (at the default height, Fo from
+// about 0.5 to 4 GHz), beyond that the nearer of the two fractions of b to
+// three digits: a filter far below or above that band is then one within it
+// scaled, its tap wire with the housing as its rods are.
+double default_tap_wire(double housing_height);
 
 // Room-temperature conductivity of the metal, S/m (Pozar, Microwave
 // Engineering, appendix F).
@@ -72,7 +79,9 @@ bool check_options(const realize_options& o, std::string& error);
 
 // Fills in the defaults for a filter at Fo, or says in one line which option
 // is out of range or does not fit ("--housing-height 80 mm is a quarter
-// wavelength or more at Fo; ...").
+// wavelength or more at Fo; ..."). A tap wire or a bar is from a
+// thousandth of the housing height up: the fields of the ends are solved on
+// grids graded down to them.
 bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
                      std::string& error);
 

@@ -174,6 +174,32 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
 }
 
+// Far below and far above the SMA pin's band the realization runs as at
+// 1 GHz (it once aborted below some 10 MHz and took minutes at 100 MHz), its
+// tap wire scaled with the housing and the text saying so.
+TEST_F(Realization, LowAndHighCentreFrequenciesScaleTheTapWire) {
+    struct case_ {
+        const char *f0, *bw, *kind, *says;
+    } const cases[] = {
+        {"1", "0.05", "interdigital",
+         "--tap-wire-diameter 625 mm (default: a 40th of the housing height)"},
+        {"20000", "1000", "combline",
+         "--tap-wire-diameter 0.25 mm (default: a fifth of the housing height)"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.f0);
+        const tool_result r = run({"--response", "chebyshev", "--n", "5", "--f0", c.f0, "--bw",
+                                   c.bw, "--ripple", "0.05", "--realize", c.kind});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The text wraps: compare with single spaces.
+        std::string text;
+        for (const char ch : r.out)
+            if (!(ch == ' ' || ch == '\n') || (!text.empty() && text.back() != ' '))
+                text += ch == '\n' ? ' ' : ch;
+        EXPECT_NE(text.find(c.says), std::string::npos) << r.out;
+    }
+}
+
 // Three combline resonators at 15 % with theta0 60 degrees are beyond what
 // the corrections reach (the couplings fall as cot(theta) across the band),
 // and the text says so and what comes closer.
@@ -216,6 +242,10 @@ TEST_F(Realization, RefusalsNameTheOption) {
          "--housing-height must be a positive length in mm, not 0"},
         {with(comb, {"--conductivity", "-4"}),
          "--conductivity must be a positive number of S/m, not -4"},
+        {with(comb, {"--tap-wire-diameter", "0.02"}),
+         "no combline realization: --tap-wire-diameter 0.02 mm is under a thousandth of the "
+         "housing height of 25 mm; the taps need a wire of at least 0.025 mm (or a lower "
+         "--housing-height)"},
         {with(comb, {"--metal", "gold"}), "gold not in {copper,silver,aluminium,brass}"},
         {with(comb, {"--realize", "hairpin"}), "hairpin not in {combline,interdigital}"},
         {with(example_named, {"--realize", "combline", "--design", "both"}),

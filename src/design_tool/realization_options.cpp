@@ -61,9 +61,9 @@ void add_realization_options(CLI::App& app, realization_command& c) {
         "Impedance of each rod alone in the housing, 20 to 150 ohm (default 70)", "OHM");
     c.metal_option = add_word_option(app, "--metal", c.metal, metal_words,
                                      "Metal of rods and housing (default copper)");
-    c.conductivity_option =
-        add_real_option(app, "--conductivity", c.conductivity,
-                        "Conductivity of rods and housing instead of --metal, S/m", "S_PER_M");
+    c.conductivity_option = add_real_option(
+        app, "--conductivity", c.conductivity,
+        "Conductivity of rods and housing instead of --metal, 1e6 to 1e8 S/m", "S_PER_M");
     c.tap_wire_option = add_real_option(
         app, "--tap-wire-diameter", c.tap_wire_diameter,
         "Diameter of the round wires from the connectors to the tapped rods (default 1.27, an "

@@ -64,9 +64,16 @@ bool check_options(const realize_options& o, std::string& error) {
     };
     if (!positive(o.housing_height, "--housing-height", "a positive length in mm") ||
         !positive(o.bar_thickness, "--bar-thickness", "a positive length in mm") ||
-        !positive(o.conductivity, "--conductivity", "a positive number of S/m") ||
         !positive(o.tap_wire_diameter, "--tap-wire-diameter", "a positive length in mm"))
         return false;
+    if (o.conductivity &&
+        !(*o.conductivity >= least_conductivity && *o.conductivity <= most_conductivity)) {
+        error =
+            "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above "
+            "silver), not " +
+            number(*o.conductivity);
+        return false;
+    }
     // Interdigital resonators are a quarter wavelength whatever theta0 says.
     if (o.kind == realization_kind::combline && !(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
         error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);

@@ -65,16 +65,21 @@ inline constexpr double sma_pin_diameter = 1.27;
 // scaled, its tap wire with the housing as its rods are.
 double default_tap_wire(double housing_height);
 
+// The conductivities a realization takes, S/m: from below stainless steel's
+// and Invar's (some 1.4e6 and 1.2e6), the poorest metals a filter is made
+// of, to above silver's (6.2e7).
+inline constexpr double least_conductivity = 1e6, most_conductivity = 1e8;
+
 // Room-temperature conductivity of the metal, S/m (Pozar, Microwave
 // Engineering, appendix F).
 double metal_conductivity(metal m);
 const char* metal_name(metal m);
 const char* kind_name(realization_kind k);
 
-// The ranges that hold whatever the filter: each value given positive and
-// finite, a combline's theta0 from 20 to 75 degrees, the line impedance from 20 to 150
-// ohm. False with one line naming the option ("--theta0 must be from 20 to
-// 75 degrees, not 80").
+// The ranges that hold whatever the filter: each length given positive and
+// finite, a combline's theta0 from 20 to 75 degrees, the line impedance from
+// 20 to 150 ohm, the conductivity from 1e6 to 1e8 S/m. False with one line
+// naming the option ("--theta0 must be from 20 to 75 degrees, not 80").
 bool check_options(const realize_options& o, std::string& error);
 
 // Fills in the defaults for a filter at Fo, or says in one line which option

@@ -311,6 +311,8 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     thick.bar_thickness = 30.0;
     realize_options bad_metal = options(realization_kind::combline);
     bad_metal.conductivity = -1.0;
+    realize_options no_metal = options(realization_kind::combline);
+    no_metal.conductivity = 1e-30;
     realize_options hair = options(realization_kind::combline);
     hair.tap_wire_diameter = 0.02;
     realize_options foil = thick;
@@ -326,7 +328,10 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
         {chebyshev(5, 1000.0, 50.0), low, "--line-impedance must be from 20 to 150 ohm, not 10"},
         {chebyshev(5, 1000.0, 50.0), tall, "--housing-height 80 mm is a quarter wavelength"},
         {chebyshev(5, 1000.0, 50.0), thick, "--bar-thickness 30 mm does not fit"},
-        {chebyshev(5, 1000.0, 50.0), bad_metal, "--conductivity must be a positive number"},
+        {chebyshev(5, 1000.0, 50.0), bad_metal,
+         "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), "
+         "not -1"},
+        {chebyshev(5, 1000.0, 50.0), no_metal, "--conductivity must be from 1e6 S/m"},
         {chebyshev(5, 1000.0, 50.0), hair,
          "--tap-wire-diameter 0.02 mm is under a thousandth of the housing height of 25 mm; the "
          "taps need a wire of at least 0.025 mm (or a lower --housing-height)"},
@@ -346,6 +351,16 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
         std::string error;
         EXPECT_FALSE(realize_bandpass(c.f, design::element_values(c.f), c.o, r, error));
         EXPECT_EQ(error.substr(0, c.starts.size()), c.starts) << error;
+    }
+}
+
+// The conductivity's range holds at its ends and nowhere beyond.
+TEST(RealizeOptions, ConductivityFromBelowStainlessSteelToAboveSilver) {
+    for (const double sigma : {1e6, 1.4e6, 6.173e7, 1e8, 9.99e5, 1.001e8, HUGE_VAL, double(NAN)}) {
+        realize_options o;
+        o.conductivity = sigma;
+        std::string error;
+        EXPECT_EQ(check_options(o, error), sigma >= 1e6 && sigma <= 1e8) << sigma << ": " << error;
     }
 }
 

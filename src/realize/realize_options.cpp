@@ -24,6 +24,12 @@ double drawing_value(double v) {
     return std::round(v / scale) * scale;
 }
 
+// Three significant digits, no less than v: a least value one can give.
+double least_value(double v) {
+    const double scale = std::pow(10.0, std::floor(std::log10(v)) - 2.0);
+    return std::ceil(v / scale) * scale;
+}
+
 }  // namespace
 
 double metal_conductivity(metal m) {
@@ -125,6 +131,18 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     r.theta0 = o.kind == realization_kind::combline ? o.theta0 : 90.0;
     r.line_impedance = o.line_impedance;
     r.conductivity = o.conductivity ? *o.conductivity : metal_conductivity(o.material);
+    // The loss is that of surface currents a skin depth deep, which holds
+    // where the skin depth is far below the rods (some a third of the
+    // housing height): below that the Q and the response with loss mean
+    // nothing.
+    const double depth = skin_depth(f0_mhz * 1e6, r.conductivity) * 1e3;  // mm
+    if (r.housing_height < 50.0 * depth) {
+        error = "--housing-height " + number(r.housing_height) +
+                " mm is under 50 skin depths of the metal at Fo (" + number(drawing_value(depth)) +
+                " mm); the conductor loss needs a housing of at least " +
+                number(least_value(50.0 * depth)) + " mm (or a better conductor)";
+        return false;
+    }
     r.tap_wire_diameter =
         o.tap_wire_diameter ? *o.tap_wire_diameter : default_tap_wire(r.housing_height);
     if (r.tap_wire_diameter >= r.housing_height / 2.0) {

@@ -84,9 +84,10 @@ bool check_options(const realize_options& o, std::string& error);
 
 // Fills in the defaults for a filter at Fo, or says in one line which option
 // is out of range or does not fit ("--housing-height 80 mm is a quarter
-// wavelength or more at Fo; ..."). A tap wire or a bar is from a
-// thousandth of the housing height up: the fields of the ends are solved on
-// grids graded down to them.
+// wavelength or more at Fo; ..."). The housing is at least 50 skin depths
+// of the metal at Fo high; a tap wire or a bar is from a thousandth of the
+// housing height up: the fields of the ends are solved on grids graded down
+// to them.
 bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
                      std::string& error);
 

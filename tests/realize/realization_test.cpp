@@ -313,6 +313,8 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     bad_metal.conductivity = -1.0;
     realize_options no_metal = options(realization_kind::combline);
     no_metal.conductivity = 1e-30;
+    realize_options flat = options(realization_kind::combline);
+    flat.housing_height = 0.1;
     realize_options hair = options(realization_kind::combline);
     hair.tap_wire_diameter = 0.02;
     realize_options foil = thick;
@@ -332,6 +334,9 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
          "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), "
          "not -1"},
         {chebyshev(5, 1000.0, 50.0), no_metal, "--conductivity must be from 1e6 S/m"},
+        {chebyshev(5, 1000.0, 50.0), flat,
+         "--housing-height 0.1 mm is under 50 skin depths of the metal at Fo (0.00209 mm); the "
+         "conductor loss needs a housing of at least 0.105 mm (or a better conductor)"},
         {chebyshev(5, 1000.0, 50.0), hair,
          "--tap-wire-diameter 0.02 mm is under a thousandth of the housing height of 25 mm; the "
          "taps need a wire of at least 0.025 mm (or a lower --housing-height)"},

@@ -99,7 +99,11 @@ grid junction_grid(const tap_junction& t, double cells) {
     const double bottom = std::max(0.0, h - a - r - 3.0 * b);
     const double joint = xc - r;  // where the wire meets the rod
 
-    std::vector<feature> along_x{{0.0, xc + r, around}, {joint - a, joint + a, near}};
+    // The neighbourhood spans the rod, or a housing height of a bar wider
+    // than that: the far side of a wide bar is in the rod's own field, which
+    // its line on the same grid lines holds.
+    const double reach = std::min(r, 0.5 * b);
+    std::vector<feature> along_x{{0.0, joint + 2.0 * reach, around}, {joint - a, joint + a, near}};
     std::vector<feature> along_y{{mid - std::max(rod_y, a), mid, around}, {mid - a, mid, near}};
     // A bar thinner than those cells: its faces and the edge the wire meets
     // at a cell of its thickness.
@@ -110,10 +114,10 @@ grid junction_grid(const tap_junction& t, double cells) {
     grid g;
     g.x = graded_lines(0.0, xc + r + b, {xc - r, xc, xc + r}, along_x, largest, grading);
     g.y = graded_lines(0.0, mid, {mid - rod_y, mid - a}, along_y, largest, grading);
-    g.z = graded_lines(
-        bottom, top, {h - a, h, h + a},
-        {{std::max(bottom, h - a - r), std::min(top, h + a + r), around}, {h - a, h + a, near}},
-        largest, grading);
+    g.z = graded_lines(bottom, top, {h - a, h, h + a},
+                       {{std::max(bottom, h - a - reach), std::min(top, h + a + reach), around},
+                        {h - a, h + a, near}},
+                       largest, grading);
     return g;
 }
 

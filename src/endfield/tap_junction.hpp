@@ -49,7 +49,8 @@ double junction_inductance(const tap_junction& t, double cells = 2.0);
 
 // The grid the junction is solved on. Its size grows as the logarithm of the
 // housing height over the wire's diameter or a thin bar's thickness, and
-// not at all with the tap's height.
+// not at all with the tap's height or a bar's width beyond the housing's
+// height.
 grid junction_grid(const tap_junction& t, double cells = 2.0);
 
 }  // namespace brantover::endfield

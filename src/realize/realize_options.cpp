@@ -108,7 +108,7 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     }
     // The ends' fields are solved on grids graded down to the tap wire and
     // a bar's thickness: a thousandth of the housing height keeps them to
-    // some hundred thousand nodes.
+    // a few hundred thousand nodes.
     const double thinnest = r.housing_height / 1000.0;
     r.bar_thickness = 0.0;
     if (o.rods == crosssection::rod_shape::bar) {

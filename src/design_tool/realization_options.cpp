@@ -61,13 +61,14 @@ void add_realization_options(CLI::App& app, realization_command& c) {
         "Impedance of each rod alone in the housing, 20 to 150 ohm (default 70)", "OHM");
     c.metal_option = add_word_option(app, "--metal", c.metal, metal_words,
                                      "Metal of rods and housing (default copper)");
-    c.conductivity_option =
-        add_real_option(app, "--conductivity", c.conductivity,
-                        "Conductivity of rods and housing instead of --metal, S/m", "S_PER_M");
+    c.conductivity_option = add_real_option(
+        app, "--conductivity", c.conductivity,
+        "Conductivity of rods and housing instead of --metal, 1e6 to 1e8 S/m", "S_PER_M");
     c.tap_wire_option = add_real_option(
         app, "--tap-wire-diameter", c.tap_wire_diameter,
         "Diameter of the round wires from the connectors to the tapped rods (default 1.27, an "
-        "SMA connector's centre pin), mm",
+        "SMA connector's centre pin, but no thinner than a 40th and no thicker than a fifth of "
+        "the housing height), mm",
         "MM");
     c.openems_option = app.add_option("--openems", c.openems,
                                       "Write DIR/model.py, a full-wave openEMS model of the "
@@ -183,8 +184,13 @@ std::string realization_options_text(const realized_filter& f) {
     else
         s += std::string(", --metal ") + realize::metal_name(a.options.material) + " (" +
              (a.metal ? "" : "default; ") + number(used.conductivity, 4) + " S/m)";
-    s += ", --tap-wire-diameter " + number(used.tap_wire_diameter, 6) + " mm" +
-         (a.options.tap_wire_diameter ? "" : " (default: an SMA connector's centre pin)");
+    s += ", --tap-wire-diameter " + number(used.tap_wire_diameter, 6) + " mm";
+    if (!a.options.tap_wire_diameter)
+        s += used.tap_wire_diameter == realize::sma_pin_diameter
+                 ? " (default: an SMA connector's centre pin)"
+             : used.tap_wire_diameter < realize::sma_pin_diameter
+                 ? " (default: a fifth of the housing height)"
+                 : " (default: a 40th of the housing height)";
     return s;
 }
 

@@ -1,7 +1,8 @@
 // The loop and the two lines on one graded grid around the junction: x from
 // the side wall to a housing height beyond the rod, y from the cover to the
-// plane y = b/2, z from the wall the rod is shorted to up to a housing height
-// beyond the wire (or the other wall).
+// plane y = b/2, z from the wall the rod is shorted to (or three housing
+// heights below the wire) up to a housing height beyond the wire (or the
+// other wall).
 #include "endfield/tap_junction.hpp"
 
 #include <algorithm>
@@ -53,37 +54,78 @@ double line_energy(const std::vector<double>& across, const std::vector<double>&
     return loop_energy(section, metal, held_at);
 }
 
+// Whether a point lies in the rod or the wire.
+struct junction_metal {
+    const tap_junction& t;
+    bool in_rod(double x, double y, double z) const {
+        if (z > t.rod_length) return false;
+        const double r = 0.5 * t.rod_size, dx = x - t.rod_centre, dy = y - 0.5 * t.height;
+        if (t.shape == crosssection::rod_shape::bar)
+            return std::fabs(dx) <= r + 1e-9 * t.height &&
+                   std::fabs(dy) <= 0.5 * t.bar_thickness + 1e-9 * t.height;
+        return dx * dx + dy * dy <= r * r * (1.0 + 1e-9);
+    }
+    bool in_wire(double x, double y, double z) const {
+        const double a = 0.5 * t.wire_diameter, dy = y - 0.5 * t.height, dz = z - t.tap;
+        return x <= t.rod_centre && dy * dy + dz * dz <= a * a * (1.0 + 1e-9);
+    }
+};
+
 }  // namespace
 
-double junction_inductance(const tap_junction& t, double cells) {
+grid junction_grid(const tap_junction& t, double cells) {
     const double b = t.height, mid = 0.5 * b, xc = t.rod_centre, r = 0.5 * t.rod_size;
     const bool bar = t.shape == crosssection::rod_shape::bar;
     const double rod_y = bar ? 0.5 * t.bar_thickness : r;  // the rod's half height
     const double a = 0.5 * t.wire_diameter, h = t.tap;
-    const double cell = std::min(
-        {t.wire_diameter / cells, 0.25 * t.rod_size, bar ? t.bar_thickness : HUGE_VAL, b / 8.0});
+    const auto cell_for = [&](double wire) {
+        return std::min({wire / cells, 0.25 * t.rod_size, b / 8.0});
+    };
+    // `cells` across the wire within its radius of it: round its axis in y
+    // and z all along it, and in x where it meets the rod. The rest of the
+    // neighbourhood (the rod near the wire, the wire's length, the wall) is
+    // the rod's and the housing's field, on their scale: it takes the cells a
+    // wire of a twentieth of the housing height would give it, the same for
+    // any thinner wire, so that a thin wire in a large housing adds only the
+    // cells graded around itself (their number grows as the logarithm of b/d,
+    // not as its cube).
+    const double near = cell_for(t.wire_diameter);
+    const double around = cell_for(std::max(t.wire_diameter, b / 20.0));
     const double largest = b / 6.0;
     const double top = std::min(t.housing_length, h + a + b);
+    // Three housing heights below the wire the field is the rod's line alone
+    // (a tap five housing heights up moves by 0.1 % when the grid starts
+    // there): a tap high up a rod in a low housing needs no grid below that.
+    const double bottom = std::max(0.0, h - a - r - 3.0 * b);
+    const double joint = xc - r;  // where the wire meets the rod
 
-    const auto in_rod = [&](double x, double y, double z) {
-        if (z > t.rod_length) return false;
-        const double dx = x - xc, dy = y - mid, eps = 1e-9 * b;
-        if (bar) return std::fabs(dx) <= r + eps && std::fabs(dy) <= rod_y + eps;
-        return dx * dx + dy * dy <= r * r * (1.0 + 1e-9);
-    };
-    const auto in_wire = [&](double x, double y, double z) {
-        const double dy = y - mid, dz = z - h;
-        return x <= xc && dy * dy + dz * dz <= a * a * (1.0 + 1e-9);
-    };
-
+    // The neighbourhood spans the rod, or a housing height of a bar wider
+    // than that: the far side of a wide bar is in the rod's own field, which
+    // its line on the same grid lines holds.
+    const double reach = std::min(r, 0.5 * b);
+    std::vector<feature> along_x{{0.0, joint + 2.0 * reach, around}, {joint - a, joint + a, near}};
+    std::vector<feature> along_y{{mid - std::max(rod_y, a), mid, around}, {mid - a, mid, near}};
+    // A bar thinner than those cells: its faces and the edge the wire meets
+    // at a cell of its thickness.
+    if (bar && t.bar_thickness < near) {
+        along_x.push_back({joint - t.bar_thickness, joint + t.bar_thickness, t.bar_thickness});
+        along_y.push_back({mid - rod_y, mid, t.bar_thickness});
+    }
     grid g;
-    g.x = graded_lines(0.0, xc + r + b, {xc - r, xc, xc + r}, {{0.0, xc + r, cell}}, largest,
-                       grading);
-    g.y = graded_lines(0.0, mid, {mid - rod_y, mid - a}, {{mid - std::max(rod_y, a), mid, cell}},
+    g.x = graded_lines(0.0, xc + r + b, {xc - r, xc, xc + r}, along_x, largest, grading);
+    g.y = graded_lines(0.0, mid, {mid - rod_y, mid - a}, along_y, largest, grading);
+    g.z = graded_lines(bottom, top, {h - a, h, h + a},
+                       {{std::max(bottom, h - a - reach), std::min(top, h + a + reach), around},
+                        {h - a, h + a, near}},
                        largest, grading);
-    g.z = graded_lines(0.0, top, {h - a, h, h + a},
-                       {{std::max(0.0, h - a - r), std::min(top, h + a + r), cell}}, largest,
-                       grading);
+    return g;
+}
+
+double junction_inductance(const tap_junction& t, double cells) {
+    const double xc = t.rod_centre, r = 0.5 * t.rod_size, h = t.tap;
+    const junction_metal m{t};
+    const grid g = junction_grid(t, cells);
+    const double bottom = g.z.front();
     const std::size_t nx = g.x.size(), ny = g.y.size(), nz = g.z.size();
 
     // The loop: the plane y = b/2 at +1/4 A inside it (between the side wall,
@@ -95,19 +137,19 @@ double junction_inductance(const tap_junction& t, double cells) {
             for (std::size_t i = 0; i < nx; ++i) {
                 const std::size_t n = g.node(i, j, k);
                 const double x = g.x[i], y = g.y[j], z = g.z[k];
-                metal[n] = in_rod(x, y, z) || in_wire(x, y, z);
+                metal[n] = m.in_rod(x, y, z) || m.in_wire(x, y, z);
                 if (j + 1 == ny) held_at[n] = x < xc && z < h ? 0.25 : -0.25;
             }
     const double loop = loop_energy(g, metal, held_at);
 
     // The rod's line on the grid's x and y lines, and the wire's on its z
-    // and y lines, per unit length.
+    // and y lines, per unit length; the rod's from where the grid starts.
     const double rod_line =
-        line_energy(g.x, g.y, xc, [&](double x, double y) { return in_rod(x, y, 0.0); });
+        line_energy(g.x, g.y, xc, [&](double x, double y) { return m.in_rod(x, y, 0.0); });
     const double wire_line =
-        line_energy(g.z, g.y, h, [&](double z, double y) { return in_wire(0.0, y, z); });
+        line_energy(g.z, g.y, h, [&](double z, double y) { return m.in_wire(0.0, y, z); });
 
-    return loop - rod_line * h - wire_line * (xc - r);
+    return loop - rod_line * (h - bottom) - wire_line * (xc - r);
 }
 
 }  // namespace brantover::endfield

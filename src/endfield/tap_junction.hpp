@@ -16,6 +16,7 @@
 #pragma once
 
 #include "crosssection/cross_section.hpp"
+#include "endfield/grid_laplace.hpp"
 
 namespace brantover::endfield {
 
@@ -38,6 +39,18 @@ struct tap_junction {
 // from its shorted end to the wire's axis. `cells`: across the wire; at 2 it
 // comes within 4 % of 3 to 5 cells, which agree within 1 % (the lines'
 // staircase cancels in the difference, the junction's own does not quite).
+// A wire thinner than a twentieth of the housing height has those cells
+// near itself alone; at a fortieth and a sixtieth of it the junction comes
+// within 2 % of a grid as fine everywhere (0.5 % at 3 cells), and it tends
+// to a limit as the wire thins. A bar much thinner than the wire is the
+// slowest to converge: at a quarter of the wire's diameter the junction
+// falls by some 20 % from 2 to 8 cells.
 double junction_inductance(const tap_junction& t, double cells = 2.0);
+
+// The grid the junction is solved on. Its size grows as the logarithm of the
+// housing height over the wire's diameter or a thin bar's thickness, and
+// not at all with the tap's height or a bar's width beyond the housing's
+// height.
+grid junction_grid(const tap_junction& t, double cells = 2.0);
 
 }  // namespace brantover::endfield

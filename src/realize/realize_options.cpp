@@ -1,6 +1,7 @@
 // Defaults and ranges of the realization's options.
 #include "realize/realize_options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -23,6 +24,12 @@ double drawing_value(double v) {
     return std::round(v / scale) * scale;
 }
 
+// Three significant digits, no less than v: a least value one can give.
+double least_value(double v) {
+    const double scale = std::pow(10.0, std::floor(std::log10(v)) - 2.0);
+    return std::ceil(v / scale) * scale;
+}
+
 }  // namespace
 
 double metal_conductivity(metal m) {
@@ -33,6 +40,11 @@ double metal_conductivity(metal m) {
         case metal::brass: return 2.564e7;
     }
     return 5.813e7;
+}
+
+double default_tap_wire(double housing_height) {
+    return std::clamp(sma_pin_diameter, drawing_value(housing_height / 40.0),
+                      drawing_value(housing_height / 5.0));
 }
 
 const char* metal_name(metal m) {
@@ -58,9 +70,16 @@ bool check_options(const realize_options& o, std::string& error) {
     };
     if (!positive(o.housing_height, "--housing-height", "a positive length in mm") ||
         !positive(o.bar_thickness, "--bar-thickness", "a positive length in mm") ||
-        !positive(o.conductivity, "--conductivity", "a positive number of S/m") ||
         !positive(o.tap_wire_diameter, "--tap-wire-diameter", "a positive length in mm"))
         return false;
+    if (o.conductivity &&
+        !(*o.conductivity >= least_conductivity && *o.conductivity <= most_conductivity)) {
+        error =
+            "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above "
+            "silver), not " +
+            number(*o.conductivity);
+        return false;
+    }
     // Interdigital resonators are a quarter wavelength whatever theta0 says.
     if (o.kind == realization_kind::combline && !(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
         error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);
@@ -87,6 +106,10 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
                 " mm is a quarter wavelength or more at Fo; the rods need a lower housing";
         return false;
     }
+    // The ends' fields are solved on grids graded down to the tap wire and
+    // a bar's thickness: a thousandth of the housing height keeps them to
+    // a few hundred thousand nodes.
+    const double thinnest = r.housing_height / 1000.0;
     r.bar_thickness = 0.0;
     if (o.rods == crosssection::rod_shape::bar) {
         r.bar_thickness =
@@ -96,15 +119,42 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
                     " mm does not fit in the housing height of " + number(r.housing_height) + " mm";
             return false;
         }
+        if (r.bar_thickness < thinnest) {
+            error = "--bar-thickness " + number(r.bar_thickness) +
+                    " mm is under a thousandth of the housing height of " +
+                    number(r.housing_height) + " mm; the bars need at least " + number(thinnest) +
+                    " mm";
+            return false;
+        }
     }
     // Interdigital resonators are a quarter wavelength.
     r.theta0 = o.kind == realization_kind::combline ? o.theta0 : 90.0;
     r.line_impedance = o.line_impedance;
     r.conductivity = o.conductivity ? *o.conductivity : metal_conductivity(o.material);
-    r.tap_wire_diameter = o.tap_wire_diameter ? *o.tap_wire_diameter : sma_pin_diameter;
+    // The loss is that of surface currents a skin depth deep, which holds
+    // where the skin depth is far below the rods (some a third of the
+    // housing height): below that the Q and the response with loss mean
+    // nothing.
+    const double depth = skin_depth(f0_mhz * 1e6, r.conductivity) * 1e3;  // mm
+    if (r.housing_height < 50.0 * depth) {
+        error = "--housing-height " + number(r.housing_height) +
+                " mm is under 50 skin depths of the metal at Fo (" + number(drawing_value(depth)) +
+                " mm); the conductor loss needs a housing of at least " +
+                number(least_value(50.0 * depth)) + " mm (or a better conductor)";
+        return false;
+    }
+    r.tap_wire_diameter =
+        o.tap_wire_diameter ? *o.tap_wire_diameter : default_tap_wire(r.housing_height);
     if (r.tap_wire_diameter >= r.housing_height / 2.0) {
         error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
                 " mm is half the housing height or more; the taps need a thinner wire";
+        return false;
+    }
+    if (r.tap_wire_diameter < thinnest) {
+        error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
+                " mm is under a thousandth of the housing height of " + number(r.housing_height) +
+                " mm; the taps need a wire of at least " + number(thinnest) +
+                " mm (or a lower --housing-height)";
         return false;
     }
     r.correction = o.correction;

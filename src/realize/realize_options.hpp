@@ -37,7 +37,7 @@ struct realize_options {
     double line_impedance = 70.0;    // --line-impedance, ohm: a rod alone, the others grounded
     metal material = metal::copper;  // --metal
     std::optional<double> conductivity;       // --conductivity, S/m; default that of the metal
-    std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default an SMA pin
+    std::optional<double> tap_wire_diameter;  // --tap-wire-diameter, mm; default_tap_wire
     model_correction correction;              // --em-correct's
 };
 
@@ -55,8 +55,20 @@ struct resolved_options {
     model_correction correction;
 };
 
-// The centre pin of an SMA connector, mm: the tap wire's default.
+// The centre pin of an SMA connector, mm.
 inline constexpr double sma_pin_diameter = 1.27;
+
+// The tap wire's default for a housing of inner height b (mm): an SMA pin
+// where it is from a 40th to a 5th of b (at the default height, Fo from
+// about 0.5 to 4 GHz), beyond that the nearer of the two fractions of b to
+// three digits: a filter far below or above that band is then one within it
+// scaled, its tap wire with the housing as its rods are.
+double default_tap_wire(double housing_height);
+
+// The conductivities a realization takes, S/m: from below stainless steel's
+// and Invar's (some 1.4e6 and 1.2e6), the poorest metals a filter is made
+// of, to above silver's (6.2e7).
+inline constexpr double least_conductivity = 1e6, most_conductivity = 1e8;
 
 // Room-temperature conductivity of the metal, S/m (Pozar, Microwave
 // Engineering, appendix F).
@@ -64,15 +76,18 @@ double metal_conductivity(metal m);
 const char* metal_name(metal m);
 const char* kind_name(realization_kind k);
 
-// The ranges that hold whatever the filter: each value given positive and
-// finite, a combline's theta0 from 20 to 75 degrees, the line impedance from 20 to 150
-// ohm. False with one line naming the option ("--theta0 must be from 20 to
-// 75 degrees, not 80").
+// The ranges that hold whatever the filter: each length given positive and
+// finite, a combline's theta0 from 20 to 75 degrees, the line impedance from
+// 20 to 150 ohm, the conductivity from 1e6 to 1e8 S/m. False with one line
+// naming the option ("--theta0 must be from 20 to 75 degrees, not 80").
 bool check_options(const realize_options& o, std::string& error);
 
 // Fills in the defaults for a filter at Fo, or says in one line which option
 // is out of range or does not fit ("--housing-height 80 mm is a quarter
-// wavelength or more at Fo; ...").
+// wavelength or more at Fo; ..."). The housing is at least 50 skin depths
+// of the metal at Fo high; a tap wire or a bar is from a thousandth of the
+// housing height up: the fields of the ends are solved on grids graded down
+// to them.
 bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
                      std::string& error);
 

@@ -174,6 +174,32 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
 }
 
+// Far below and far above the SMA pin's band the realization runs as at
+// 1 GHz (it once aborted below some 10 MHz and took minutes at 100 MHz), its
+// tap wire scaled with the housing and the text saying so.
+TEST_F(Realization, LowAndHighCentreFrequenciesScaleTheTapWire) {
+    struct case_ {
+        const char *f0, *bw, *kind, *says;
+    } const cases[] = {
+        {"1", "0.05", "interdigital",
+         "--tap-wire-diameter 625 mm (default: a 40th of the housing height)"},
+        {"20000", "1000", "combline",
+         "--tap-wire-diameter 0.25 mm (default: a fifth of the housing height)"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.f0);
+        const tool_result r = run({"--response", "chebyshev", "--n", "5", "--f0", c.f0, "--bw",
+                                   c.bw, "--ripple", "0.05", "--realize", c.kind});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The text wraps: compare with single spaces.
+        std::string text;
+        for (const char ch : r.out)
+            if (!(ch == ' ' || ch == '\n') || (!text.empty() && text.back() != ' '))
+                text += ch == '\n' ? ' ' : ch;
+        EXPECT_NE(text.find(c.says), std::string::npos) << r.out;
+    }
+}
+
 // Three combline resonators at 15 % with theta0 60 degrees are beyond what
 // the corrections reach (the couplings fall as cot(theta) across the band),
 // and the text says so and what comes closer.
@@ -214,8 +240,13 @@ TEST_F(Realization, RefusalsNameTheOption) {
          "--line-impedance must be from 20 to 150 ohm, not 19"},
         {with(comb, {"--housing-height", "0"}),
          "--housing-height must be a positive length in mm, not 0"},
-        {with(comb, {"--conductivity", "-4"}),
-         "--conductivity must be a positive number of S/m, not -4"},
+        {with(comb, {"--conductivity", "1e-30"}),
+         "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), "
+         "not 1e-30"},
+        {with(comb, {"--tap-wire-diameter", "0.02"}),
+         "no combline realization: --tap-wire-diameter 0.02 mm is under a thousandth of the "
+         "housing height of 25 mm; the taps need a wire of at least 0.025 mm (or a lower "
+         "--housing-height)"},
         {with(comb, {"--metal", "gold"}), "gold not in {copper,silver,aluminium,brass}"},
         {with(comb, {"--realize", "hairpin"}), "hairpin not in {combline,interdigital}"},
         {with(example_named, {"--realize", "combline", "--design", "both"}),
@@ -245,14 +276,17 @@ TEST_F(Realization, RefusalsNameTheOption) {
 }
 
 // The realized structure's Touchstone file, read back with the shared
-// reader: lossless (a conductivity beyond any metal's) it conserves power
-// at every point; with copper it is passive and loses at Fo.
+// reader: passive and reciprocal at every point, and what it dissipates at
+// Fo (1 - |S11|^2 - |S21|^2) goes as the surface resistance, sqrt(1 /
+// conductivity): at the top of the range, 1e8 S/m, sqrt(5.813e7 / 1e8) of
+// copper's.
 TEST_F(Realization, TouchstoneOfTheRealizedStructure) {
-    for (const bool lossless : {true, false}) {
-        SCOPED_TRACE(lossless ? "lossless" : "copper");
+    double dissipated[2] = {};
+    for (const bool copper : {true, false}) {
+        SCOPED_TRACE(copper ? "copper" : "1e8 S/m");
         std::vector<std::string> args =
             with(example_named, {"--realize", "combline", "--touchstone", at("r.s2p")});
-        if (lossless) args = with(args, {"--conductivity", "1e30"});
+        if (!copper) args = with(args, {"--conductivity", "1e8"});
         ASSERT_EQ(run(args).status, 0);
         EXPECT_NE(read_file(at("r.s2p")).find("realized combline structure"), std::string::npos);
         std::vector<tools::s_parameters> points;
@@ -267,21 +301,13 @@ TEST_F(Realization, TouchstoneOfTheRealizedStructure) {
         EXPECT_DOUBLE_EQ(points.front().frequency, 900e6);
         EXPECT_DOUBLE_EQ(points[400].frequency, 1000e6);
         for (const tools::s_parameters& p : points) {
-            const double power = std::norm(p.s11) + std::norm(p.s21);
-            if (lossless) {
-                ASSERT_NEAR(power, 1.0, 1e-7) << p.frequency;
-            } else {
-                ASSERT_LT(power, 1.0) << p.frequency;
-            }
+            ASSERT_LT(std::norm(p.s11) + std::norm(p.s21), 1.0) << p.frequency;
             ASSERT_EQ(p.s21, p.s12);
         }
-        const double at_f0 = 10.0 * std::log10(std::norm(points[400].s21));
-        if (lossless) {
-            EXPECT_GT(at_f0, -0.06);  // within the 0.05 dB ripple
-        } else {
-            EXPECT_LT(at_f0, -0.05);
-        }
+        dissipated[copper ? 0 : 1] = 1.0 - std::norm(points[400].s11) - std::norm(points[400].s21);
+        EXPECT_LT(10.0 * std::log10(std::norm(points[400].s21)), -0.05);
     }
+    EXPECT_NEAR(dissipated[1] / dissipated[0], std::sqrt(5.813e7 / 1e8), 0.01);
 }
 
 }  // namespace

@@ -137,6 +137,59 @@ TEST(Realization, GeometryFollowsTheConventions) {
     }
 }
 
+// Over the whole range of Fo the default structure is the one at 1 GHz
+// scaled with the wavelength (a TEM structure s times larger answers at
+// Fo / s): its housing, and with it the tap wire beyond the SMA pin's band
+// (a 40th of the housing below it, a fifth above). Every dimension, the
+// loading and the ends scale by s, impedances and the lossless response's
+// shape stay; the unloaded Q, whose skin depth scales as sqrt(s), goes as
+// sqrt(s).
+TEST(Realization, ScalesWithTheWavelengthOverTheRangeOfFo) {
+    struct case_ {
+        double f0;
+        realization_kind kind;
+        double wire_at_1ghz;  // mm, in the 25 mm housing
+    };
+    const case_ cases[] = {{0.001, realization_kind::combline, 0.625},
+                           {1.0, realization_kind::interdigital, 0.625},
+                           {1e7, realization_kind::interdigital, 5.0}};
+    for (const case_& c : cases) {
+        SCOPED_TRACE(std::to_string(c.f0) + " MHz " + kind_name(c.kind));
+        const double s = 1000.0 / c.f0;
+        const realization r = realized(chebyshev(5, c.f0, 0.05 * c.f0), options(c.kind));
+        realize_options at_1ghz = options(c.kind);
+        at_1ghz.tap_wire_diameter = c.wire_at_1ghz;
+        const realization g = realized(chebyshev(5, 1000.0, 50.0), at_1ghz);
+        const auto same = [](double v, double w, const char* what, double within = 1e-6) {
+            EXPECT_NEAR(v / w, 1.0, within) << what << ": " << v << " against " << w;
+        };
+        same(r.housing_height, s * g.housing_height, "housing height");
+        same(r.tap_wire_diameter, s * g.tap_wire_diameter, "tap wire");
+        same(r.housing_width, s * g.housing_width, "housing width");
+        same(r.housing_length, s * g.housing_length, "housing length");
+        for (std::size_t i = 0; i < 5; ++i) {
+            same(r.rod_x[i], s * g.rod_x[i], "rod centre");
+            same(r.rod_size[i], s * g.rod_size[i], "rod size");
+            same(r.end_fringing[i], s * g.end_fringing[i], "end fringing");
+            if (g.loading_capacitance[i] > 0.0)
+                same(r.loading_capacitance[i], s * g.loading_capacitance[i], "loading");
+            else
+                EXPECT_EQ(r.loading_capacitance[i], 0.0);
+        }
+        for (std::size_t k = 0; k < 2; ++k) {
+            same(r.tap_height[k], s * g.tap_height[k], "tap height");
+            same(r.tap_wire_impedance[k], g.tap_wire_impedance[k], "tap wire impedance");
+            // The loop's field is solved to 1e-6 of its energy, of which the
+            // junction is a tenth.
+            same(r.tap_junction[k], s * g.tap_junction[k], "tap junction", 1e-4);
+        }
+        same(r.lossless.f0, g.lossless.f0 / s, "lossless centre");
+        same(r.lossless.bw_3db, g.lossless.bw_3db / s, "lossless bandwidth");
+        EXPECT_NEAR(r.lossless.return_loss, g.lossless.return_loss, 1e-4);
+        EXPECT_NEAR(r.qu_estimate / g.qu_estimate, std::sqrt(s), 1e-4 * std::sqrt(s));
+    }
+}
+
 // A mirror-symmetric filter's field solution mirrors exactly, not only to
 // the field solver's tolerance (bars come a few parts in 1e7 off): the TEM
 // model then finds the mirror and solves it by halves, and the printed
@@ -258,6 +311,14 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     thick.bar_thickness = 30.0;
     realize_options bad_metal = options(realization_kind::combline);
     bad_metal.conductivity = -1.0;
+    realize_options no_metal = options(realization_kind::combline);
+    no_metal.conductivity = 1e-30;
+    realize_options flat = options(realization_kind::combline);
+    flat.housing_height = 0.1;
+    realize_options hair = options(realization_kind::combline);
+    hair.tap_wire_diameter = 0.02;
+    realize_options foil = thick;
+    foil.bar_thickness = 0.02;
     // Strong couplings on thin lines: rods no thicker than a wire.
     design::filter_spec lin = chebyshev(5, 1000.0, 280.0);
     lin.resp = response::linear_phase;
@@ -269,7 +330,19 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
         {chebyshev(5, 1000.0, 50.0), low, "--line-impedance must be from 20 to 150 ohm, not 10"},
         {chebyshev(5, 1000.0, 50.0), tall, "--housing-height 80 mm is a quarter wavelength"},
         {chebyshev(5, 1000.0, 50.0), thick, "--bar-thickness 30 mm does not fit"},
-        {chebyshev(5, 1000.0, 50.0), bad_metal, "--conductivity must be a positive number"},
+        {chebyshev(5, 1000.0, 50.0), bad_metal,
+         "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), "
+         "not -1"},
+        {chebyshev(5, 1000.0, 50.0), no_metal, "--conductivity must be from 1e6 S/m"},
+        {chebyshev(5, 1000.0, 50.0), flat,
+         "--housing-height 0.1 mm is under 50 skin depths of the metal at Fo (0.00209 mm); the "
+         "conductor loss needs a housing of at least 0.105 mm (or a better conductor)"},
+        {chebyshev(5, 1000.0, 50.0), hair,
+         "--tap-wire-diameter 0.02 mm is under a thousandth of the housing height of 25 mm; the "
+         "taps need a wire of at least 0.025 mm (or a lower --housing-height)"},
+        {chebyshev(5, 1000.0, 50.0), foil,
+         "--bar-thickness 0.02 mm is under a thousandth of the housing height of 25 mm; the bars "
+         "need at least 0.025 mm"},
         {chebyshev(5, 1000.0, 50.0), thin_bars,
          "bar 1 would have no width left; lower --line-impedance (150 ohm) or make the bars "
          "thinner "
@@ -283,6 +356,16 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
         std::string error;
         EXPECT_FALSE(realize_bandpass(c.f, design::element_values(c.f), c.o, r, error));
         EXPECT_EQ(error.substr(0, c.starts.size()), c.starts) << error;
+    }
+}
+
+// The conductivity's range holds at its ends and nowhere beyond.
+TEST(RealizeOptions, ConductivityFromBelowStainlessSteelToAboveSilver) {
+    for (const double sigma : {1e6, 1.4e6, 6.173e7, 1e8, 9.99e5, 1.001e8, HUGE_VAL, double(NAN)}) {
+        realize_options o;
+        o.conductivity = sigma;
+        std::string error;
+        EXPECT_EQ(check_options(o, error), sigma >= 1e6 && sigma <= 1e8) << sigma << ": " << error;
     }
 }
 

@@ -39,8 +39,12 @@ TEST_F(StoragePlacesTest, AWritableFileInAFolderTheUserMayNotWriteIsStoredInPlac
         write_file(dir / "shared.txt", older);
         chmod((dir / "shared.txt").c_str(), 0666);
         chmod(dir.c_str(), 0555);
-        std::vector<std::string> prefix = as_unprivileged();
-        prefix.insert(prefix.end(), c.limit.begin(), c.limit.end());
+        // The limit set first, by root: the unprivileged user may not be
+        // able to reach the program's folder to start it from a program of
+        // its own (a build under root's home).
+        std::vector<std::string> prefix = c.limit;
+        const std::vector<std::string> user = as_unprivileged();
+        prefix.insert(prefix.end(), user.begin(), user.end());
         const process_result r = run_under(prefix, stored_pass("shared.txt") + "3\n");
         EXPECT_EQ(r.status, c.status) << c.what << r.err;
         if (c.status == 0) {

@@ -341,5 +341,46 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
     EXPECT_EQ(read_file(measured), before);
 }
 
+// The residual the fit prints, against a misfit of known size: the design's
+// own response with an error of d across each S21 and S12 and of e across
+// each S11 and S22 (at right angles to the parameter, its sign alternating
+// from point to point: the magnitudes stay smooth, with no dips of their
+// own, and no filter's response follows it). The fit stays on the design,
+// and the rms of |dS| is d and e: 20 log10 of them. Below the -30 dB a fit
+// must reach it is accepted; a 5 % misfit (-26 dB) is refused, with its
+// residual.
+TEST_F(fit_tool, ResidualOfAKnownMisfit) {
+    const filter_spec f = named_filter();
+    synthetic::built_filter b;
+    b.chain = designed_chain(f, element_values(f));
+    b.chain.loss = 1.0 / 1000.0;
+    const auto measured_with = [&](double d, double e, const std::string& name) {
+        std::mt19937_64 random(5);
+        fit::measurement m =
+            synthetic::measure(b, synthetic::sweep_hz(900e6, 1100e6, 801), {0.0, 0.0}, random);
+        for (std::size_t k = 0; k < m.freq.size(); ++k) {
+            const std::complex<double> across(0.0, k % 2 == 0 ? 1.0 : -1.0);
+            for (auto* s : {&m.s21[k], &m.s12[k]}) *s += across * d * *s / std::abs(*s);
+            for (auto* s : {&m.s11[k], &m.s22[k]}) *s += across * e * *s / std::abs(*s);
+        }
+        write_file(at(name), synthetic::touchstone_ghz_ri(m, ""));
+        return at(name);
+    };
+    const tool_result accepted = run(with(named, {"--fit", measured_with(0.01, 0.02, "m.s2p")}));
+    ASSERT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_NE(accepted.out.find("  Residual: rms |dS21| -40.0 dB, rms |dS11| -34.0 dB\n"),
+              std::string::npos)
+        << accepted.out;
+    const auto v =
+        csv_values(run(with(named, {"--fit", measured_with(0.01, 0.02, "m.s2p"), "--csv"})).out);
+    EXPECT_NEAR(v.at("fit_rms_s21,,"), 20.0 * std::log10(0.01), 0.05);
+    EXPECT_NEAR(v.at("fit_rms_s11,,"), 20.0 * std::log10(0.02), 0.05);
+
+    expect_failure(
+        run(with(named, {"--fit", measured_with(0.05, 0.05, "far.s2p")})),
+        "rms |dS21| -26.0 dB and |dS11| -26.0 dB over 925 MHz to 1075 MHz, above the -30.0 "
+        "dB a fit must reach");
+}
+
 }  // namespace
 }  // namespace brantover::design::testing

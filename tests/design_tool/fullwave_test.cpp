@@ -1,10 +1,14 @@
 // brantover-design --openems: the model's folder made or refused whole, the
 // script holding the printed geometry, and the CI's full-wave run of a
 // three-resonator combline in openEMS, read back with the shared reader.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <numbers>
 #include <regex>
+#include <sstream>
 
 #include <csignal>
 
@@ -105,9 +109,9 @@ std::vector<std::vector<double>> script_rods(const std::string& script) {
     return rods;
 }
 
-// The printed value of a CSV row "quantity,i,,value,unit".
+// The printed value of a CSV row "quantity,i,,value,unit" (i 0: "quantity,,,").
 double csv_value(const std::string& csv, const std::string& quantity, int i) {
-    const std::string head = quantity + "," + std::to_string(i) + ",";
+    const std::string head = quantity + "," + (i > 0 ? std::to_string(i) : "") + ",";
     for (const std::string& line : lines_of(csv))
         if (line.starts_with(head)) return std::stod(line.substr(line.find(',', head.size()) + 1));
     brantover::testing::require(false, "no row " + head);
@@ -137,6 +141,59 @@ double passband_centre_ghz(const std::vector<tools::s_parameters>& points) {
         }
     return std::sqrt(low * high) / 1e9;
 }
+
+#ifdef BRANTOVER_OPENEMS_PYTHON
+// A run's figures, MHz and dB: its 3 dB edges (the outermost frequencies
+// where |S21|^2 is half its highest, interpolated between points), their
+// geometric mean, and the worst return loss over the ripple band placed
+// about that centre (where (f / fc - fc / f) / FBW is within -1 .. 1,
+// sampled every BW / 1000 between points), so that the shape is judged apart
+// from the centre.
+struct run_figures {
+    double centre = 0.0, bw_3db = 0.0, return_loss = 0.0;
+};
+run_figures figures_of(const std::vector<tools::s_parameters>& p, double bw_mhz) {
+    double peak = 0.0;
+    for (const tools::s_parameters& q : p) peak = std::max(peak, std::norm(q.s21));
+    std::size_t first = p.size(), last = 0;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (std::norm(p[k].s21) >= peak / 2.0) first = std::min(first, k), last = k;
+    brantover::testing::require(first > 0 && last + 1 < p.size(), "no passband inside the band");
+    const auto crossing = [&](std::size_t inside, std::size_t outside) {
+        const double a = std::norm(p[inside].s21), b = std::norm(p[outside].s21);
+        return (p[inside].frequency +
+                (p[outside].frequency - p[inside].frequency) * (a - peak / 2.0) / (a - b)) *
+               1e-6;
+    };
+    const double low = crossing(first, first - 1), high = crossing(last, last + 1);
+    run_figures r;
+    r.centre = std::sqrt(low * high);
+    r.bw_3db = high - low;
+    const double half = bw_mhz / r.centre / 2.0;
+    const double from = r.centre * (std::sqrt(half * half + 1.0) - half);
+    const double to = r.centre * (std::sqrt(half * half + 1.0) + half);
+    double worst = 0.0;
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        const double f0 = p[k - 1].frequency * 1e-6, f1 = p[k].frequency * 1e-6;
+        for (int j = 0; j < 1000; ++j) {
+            const double f = f0 + (f1 - f0) * j / 1000.0;
+            if (f < from || f > to) continue;
+            const double t = (f - f0) / (f1 - f0);
+            worst = std::max(worst, std::abs((1.0 - t) * p[k - 1].s11 + t * p[k].s11));
+        }
+    }
+    r.return_loss = -20.0 * std::log10(worst);
+    return r;
+}
+
+// Runs the model in `folder` in openEMS; false with its messages.
+::testing::AssertionResult runs_in_openems(const std::string& folder, const std::string& log) {
+    const std::string command =
+        "cd '" + folder + "' && " + BRANTOVER_OPENEMS_PYTHON + " model.py > '" + log + "' 2>&1";
+    if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << read_file(log);
+}
+#endif
 
 // The script is written into a new folder, holds the rods and loading
 // capacitances as printed, and may replace itself; written again into the
@@ -248,6 +305,107 @@ TEST_F(FullwaveModel, ReportNamesStayInert) {
     EXPECT_EQ(script.find("\nimport os; os.system"), std::string::npos);
 }
 
+// What the script draws, read from the script itself run against stand-ins
+// for openEMS's Python modules (CSXCAD and openEMS) that note each lumped
+// capacitor, metal box and port and stop at the run: a four-rod
+// interdigital filter, whose rods 1 and 4 carry trims and are tapped, rod 4
+// shorted to the far wall z = L. Each trim spans its rod's gap from the open
+// end to the wall it faces (z = l .. L for rod 1, 0 .. L - l for rod 4),
+// its parts adding up to the printed capacitance; each tap wire runs at h
+// from its rod's shorted wall, from the port in the side wall to the rod,
+// as the square of the round wire's capacitance per unit length (side
+// d / 1.18034: a square's equivalent radius is 0.590170 of its side).
+TEST_F(FullwaveModel, ScriptDrawsTheInterdigitalEndsWhereTheyAre) {
+    const std::vector<std::string> four = {"--response", "chebyshev", "--n",       "4",
+                                           "--f0",       "1000",      "--bw",      "50",
+                                           "--ripple",   "0.1",       "--realize", "interdigital"};
+    const tool_result r = run(with(four, {"--csv", "--openems", at("m"), "--em-mesh", "coarse"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::filesystem::create_directory(at("stand-in"));
+    write_file(at("stand-in/CSXCAD.py"), R"py(import os
+drawn = open(os.environ['DRAWN'], 'w')
+class Grid:
+    def SetDeltaUnit(self, unit): pass
+    def SetLines(self, axis, lines): pass
+class Property:
+    def __init__(self, name): self.name = name
+    def AddCylinder(self, start, stop, radius, priority=0): pass
+    def AddBox(self, start, stop, priority=0):
+        drawn.write(' '.join([self.name] + ['%.17g' % v for v in start + stop]) + '\n')
+class ContinuousStructure:
+    def GetGrid(self): return Grid()
+    def AddMetal(self, name): return Property('metal')
+    def AddLumpedElement(self, name, ny, caps, C):
+        drawn.write('%s %.17g\n' % (name, C))
+        return Property(name)
+)py");
+    write_file(at("stand-in/openEMS.py"), R"py(import CSXCAD, sys
+class openEMS:
+    def __init__(self, **options): pass
+    def SetCSX(self, csx): pass
+    def SetBoundaryCond(self, walls): pass
+    def SetGaussExcite(self, f0, fc): pass
+    def AddLumpedPort(self, number, ohm, start, stop, axis, excite=0):
+        CSXCAD.drawn.write(' '.join(['port'] + ['%.17g' % v for v in start + stop]) + '\n')
+    def Run(self, work, verbose, numThreads):
+        CSXCAD.drawn.close()
+        sys.exit(0)
+)py");
+    const std::string command = "cd '" + at("m") + "' && PYTHONPATH='" + at("stand-in") +
+                                "' DRAWN='" + at("drawn.txt") + "' " + BRANTOVER_OPENEMS_PYTHON +
+                                " model.py > ../run.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(at("run.log"));
+
+    const double L = csv_value(r.out, "housing_length", 0), l = csv_value(r.out, "rod_length", 0);
+    const double d = csv_value(r.out, "tap_wire_diameter", 0);
+    const double side =
+        d / (2.0 * std::pow(std::tgamma(0.25), 2) / (4.0 * std::pow(std::numbers::pi, 1.5)));
+    std::map<int, double> loading;  // pF per rod
+    std::vector<std::vector<double>> wires, ports;
+    std::istringstream drawn(read_file(at("drawn.txt")));
+    std::string name;
+    while (drawn >> name) {
+        if (name.starts_with("C") && name.find('_') != std::string::npos) {
+            double c = 0.0;
+            drawn >> c;
+            std::string box;
+            std::vector<double> b(6);
+            ASSERT_TRUE(drawn >> box >> b[0] >> b[1] >> b[2] >> b[3] >> b[4] >> b[5]);
+            ASSERT_EQ(box, name);
+            const int rod = std::stoi(name.substr(1));
+            loading[rod] += c * 1e12;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(b[0], b[3]);
+            EXPECT_EQ(b[1], b[4]);
+            EXPECT_NEAR(b[2], rod % 2 == 1 ? l : 0.0, 1e-9);
+            EXPECT_NEAR(b[5], rod % 2 == 1 ? L : L - l, 1e-9);
+            continue;
+        }
+        std::vector<double> b(6);
+        for (double& x : b) drawn >> x;
+        // The rods are cylinders (not noted): the metal boxes are the wires.
+        (name == "port" ? ports : wires).push_back(b);
+    }
+    ASSERT_EQ(loading.size(), 2u);
+    for (const int rod : {1, 4})
+        EXPECT_NEAR(loading[rod], csv_value(r.out, "loading_capacitance", rod), 1e-9) << rod;
+    ASSERT_EQ(wires.size(), 2u);
+    ASSERT_EQ(ports.size(), 2u);
+    const std::array<int, 2> tapped{1, 4};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE("tap on rod " + std::to_string(tapped[k]));
+        const std::vector<double>& w = wires[k];
+        const double h = csv_value(r.out, "tap_height", tapped[k]);
+        EXPECT_NEAR((w[2] + w[5]) / 2.0, k == 0 ? h : L - h, 1e-9);
+        EXPECT_NEAR(w[5] - w[2], side, 1e-4);
+        EXPECT_NEAR(w[4] - w[1], side, 1e-4);
+        EXPECT_NEAR(w[3], csv_value(r.out, "rod_x", tapped[k]), 1e-9);
+        EXPECT_NEAR(ports[k][0], k == 0 ? 0.0 : csv_value(r.out, "housing_width", 0), 1e-9);
+        EXPECT_NEAR(ports[k][3], w[0], 1e-9);
+        EXPECT_NEAR(ports[k][2], (w[2] + w[5]) / 2.0, 1e-9);
+    }
+}
+
 // openEMS keeps Python's lock while it runs and writes its messages from
 // C++: the script must take them however long they run. An engine that
 // writes 2 MB the same way (ctypes.PyDLL keeps the lock) must not stall the
@@ -276,35 +434,66 @@ sys.exit(0 if len(messages) == 2000046 and messages.endswith(' 1 sec\n') else 1)
 }
 #endif
 
-// The CI's full-wave check: a three-resonator combline on the coarse mesh
-// runs in openEMS until its energy has decayed, and its Touchstone file reads
-// back through the shared reader: lossless and reciprocal, |S11|^2 + |S21|^2
-// within 0.95 .. 1.05 at every frequency, and the passband (the geometric
-// mean of its outer 3 dB edges) within 5 % of Fo.
-TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
-#ifndef BRANTOVER_OPENEMS_PYTHON
-    GTEST_SKIP() << "openEMS is not installed (Debian python3-openems): the full-wave model is "
-                    "not run";
-#else
-    ASSERT_EQ(run(with(three_resonators, {"--openems", at("fw"), "--em-mesh", "coarse"})).status,
-              0);
-    const std::string command =
-        "cd '" + at("fw") + "' && " + BRANTOVER_OPENEMS_PYTHON + " model.py > ../run.log 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_EQ(status, 0) << read_file(at("run.log"));
-    const std::string text = read_file(at("fw") + "/model.s2p");
+// The CI's full-wave checks, at the coarse mesh: the model runs in openEMS
+// until its energy has decayed, its Touchstone file reads back through the
+// shared reader, lossless and reciprocal (|S11|^2 + |S21|^2 within
+// 0.95 .. 1.05), and its centre, 3 dB bandwidth and return loss stand where
+// the coarse mesh puts them. The coarse mesh's own error, measured once
+// against the TEM model of the same dimensions (which the realization tunes
+// to the ideal circuit) and, for the interdigital filter, against the normal
+// mesh:
+//  - the three-resonator combline (Chebyshev 0.1 dB, 1000 / 50 MHz): centre
+//    967.9 MHz (-3.2 %), 3 dB bandwidth 66.7 MHz (4.3 % below the TEM
+//    model's 69.7), return loss about its centre 2.6 dB (TEM 15.8: its
+//    resonators come out of tune unevenly);
+//  - the four-resonator interdigital (rod 4 shorted to the far wall, tapped
+//    and trimmed there): centre 964.8 MHz (-3.5 %; normal mesh 975.5),
+//    3 dB bandwidth 61.4 MHz (1.4 % above the TEM model's 60.5; normal mesh
+//    60.5), return loss about its centre 8.2 dB (TEM 16.3; normal 4.0).
+// The bounds: the centre within 1 % of Fo of the coarse mesh's, the 3 dB
+// bandwidth within 3 % of it, the return loss at most 1 dB (combline) and
+// 2 dB (interdigital) below it. The far rod's tap drawn at h from the near
+// wall, or its trim spanning to the wrong wall, take the interdigital
+// filter's bandwidth to 49.8 MHz and its return loss below 0.3 dB. The tap
+// wire's drawn width (39 % too wide moves the centres up by 0.4 to 0.7 %)
+// is below what these bounds can hold and is held by the mesh's and the
+// script's own tests.
+#ifdef BRANTOVER_OPENEMS_PYTHON
+struct coarse_run {
+    std::vector<std::string> filter;
+    double centre_mhz, bw_3db_mhz, return_loss_db, return_loss_margin_db;
+};
+
+void expect_coarse_run(FullwaveModel& t, const coarse_run& c) {
+    const tool_result made =
+        t.run(with(c.filter, {"--openems", t.at("fw"), "--em-mesh", "coarse"}));
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(runs_in_openems(t.at("fw"), t.at("run.log")));
+    const std::string text = read_file(t.at("fw") + "/model.s2p");
     EXPECT_NE(text.find("the energy decayed to -50 dB after"), std::string::npos) << text;
     EXPECT_NE(text.find("! run time "), std::string::npos);
     EXPECT_NE(text.find("! mesh coarse: "), std::string::npos);
 
-    const std::vector<tools::s_parameters> points = run_points(at("fw") + "/model.s2p");
+    const std::vector<tools::s_parameters> points = run_points(t.at("fw") + "/model.s2p");
     ASSERT_GT(points.size(), 100u);
     for (const tools::s_parameters& p : points) {
         const double power = std::norm(p.s11) + std::norm(p.s21);
         EXPECT_GE(power, 0.95) << p.frequency;
         EXPECT_LE(power, 1.05) << p.frequency;
     }
-    EXPECT_NEAR(passband_centre_ghz(points), 1.0, 0.05);
+    const run_figures f = figures_of(points, 50.0);
+    EXPECT_NEAR(f.centre, c.centre_mhz, 10.0);
+    EXPECT_NEAR(f.bw_3db / c.bw_3db_mhz, 1.0, 0.03);
+    EXPECT_GT(f.return_loss, c.return_loss_db - c.return_loss_margin_db);
+}
+#endif
+
+TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
+#ifndef BRANTOVER_OPENEMS_PYTHON
+    GTEST_SKIP() << "openEMS is not installed (Debian python3-openems): the full-wave model is "
+                    "not run";
+#else
+    expect_coarse_run(*this, {three_resonators, 967.9, 66.7, 2.6, 1.0});
 
     // The script's model and response are the tool's own: --em-correct may
     // replace them (its runs here a stand-in's).
@@ -313,6 +502,20 @@ TEST_F(FullwaveModel, ThreeResonatorComblineInOpenems) {
         with(three_resonators, {"--openems", at("fw"), "--em-mesh", "coarse", "--em-correct", "1"}),
         output_to::file, fake_python("", respond()));
     EXPECT_EQ(again.status, 0) << again.err;
+#endif
+}
+
+TEST_F(FullwaveModel, FourRodInterdigitalInOpenems) {
+#ifndef BRANTOVER_OPENEMS_PYTHON
+    GTEST_SKIP() << "openEMS is not installed (Debian python3-openems): the full-wave model is "
+                    "not run";
+#else
+    expect_coarse_run(*this, {{"--response", "chebyshev", "--n", "4", "--f0", "1000", "--bw", "50",
+                               "--ripple", "0.1", "--realize", "interdigital"},
+                              964.8,
+                              61.4,
+                              8.2,
+                              2.0});
 #endif
 }
 

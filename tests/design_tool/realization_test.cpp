@@ -3,6 +3,8 @@
 // and the realized structure's Touchstone file read back.
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <regex>
 
 #include "design_tool/design_fixture.hpp"
 #include "tools/touchstone_file.hpp"
@@ -172,6 +174,35 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
           "Structure with copper loss", "ripple band, 975.312 to 1025.312 MHz"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
     EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
+}
+
+// The tap wires' inductance the text prints, against the closed form from
+// each wire's printed impedance and length: a short line of impedance Z and
+// length l stands for the series inductance Z tan(beta l) / omega at Fo
+// (some 4.9 nH here); for a combline and an interdigital filter, on their
+// two wires, within the printing's rounding.
+TEST_F(Realization, PrintedWireInductanceByTheShortLine) {
+    for (const char* kind : {"combline", "interdigital"}) {
+        SCOPED_TRACE(kind);
+        const tool_result r = run(with(example_named, {"--realize", kind}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string text;  // the wrapped paragraphs on one line
+        for (const std::string& line : lines_of(r.out)) text += line + " ";
+        text = std::regex_replace(text, std::regex(" +"), " ");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            text, m,
+            std::regex(R"(The wires, ([0-9.]+) and ([0-9.]+) long \(lines of ([0-9.]+) and )"
+                       R"(([0-9.]+) ohm, about ([0-9.]+) and ([0-9.]+) nH at Fo)")))
+            << text;
+        const double w0 = 2.0 * std::numbers::pi * 1e9;
+        for (int k = 0; k < 2; ++k) {
+            const double l = std::stod(m[1 + k]) * 1e-3, z = std::stod(m[3 + k]);
+            const double closed_form = z * std::tan(w0 / 299792458.0 * l) / w0 * 1e9;
+            EXPECT_NEAR(std::stod(m[5 + k]), closed_form, 0.01) << "wire " << k + 1;
+            EXPECT_GT(closed_form, 1.0);
+        }
+    }
 }
 
 // Far below and far above the SMA pin's band the realization runs as at

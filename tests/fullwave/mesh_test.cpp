@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "design/prototype.hpp"
@@ -134,6 +136,40 @@ TEST(FullwaveMesh, StaircaseAgainstTheCoaxialClosedForm) {
         m.y = m.x;
         const double error = std::fabs(staircase_capacitance(r, m)[0] / exact - 1.0);
         EXPECT_LT(error, across < 12 ? 0.015 : across < 64 ? 0.01 : 0.005) << across;
+    }
+}
+
+// The taps where the realization puts them and the wires as thick as they
+// are: each tap h from its rod's shorted wall (z = L for the even rods of an
+// interdigital filter, so the fourth rod of four), with mesh lines on the
+// wire's faces; and each round wire drawn as the square of the same
+// capacitance per unit length, whose equivalent radius is
+// Gamma(1/4)^2 / (4 pi^3/2) = 0.590170 of its side (the square's
+// logarithmic capacity).
+TEST(FullwaveMesh, TapsAndWiresAsRealized) {
+    const double square_radius =
+        std::pow(std::tgamma(0.25), 2) / (4.0 * std::pow(std::numbers::pi, 1.5));
+    for (const auto& [kind, n] : {std::pair{realize::realization_kind::combline, 3},
+                                  std::pair{realize::realization_kind::interdigital, 4}}) {
+        SCOPED_TRACE(std::string(realize::kind_name(kind)) + " n " + std::to_string(n));
+        const design::filter_spec f = chebyshev(n, 1000.0, 50.0);
+        const realize::realization r = realized(f, kind);
+        const fdtd_mesh m = mesh_for(r, band_of(f).high, mesh_level::coarse);
+        EXPECT_NEAR(2.0 * square_radius * m.wire_side, r.tap_wire_diameter, 1e-4);
+        const std::array<int, 2> tapped{0, n - 1};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const int wall = r.rod_short_end[std::size_t(tapped[k])];
+            EXPECT_EQ(wall, kind == realize::realization_kind::interdigital && k == 1 ? 1 : 0);
+            const double wall_z = wall == 0 ? 0.0 : r.housing_length;
+            EXPECT_NEAR(std::fabs(m.tap_z[k] - wall_z), r.tap_height[k], 1e-12) << "tap " << k;
+            for (const double face :
+                 {m.tap_z[k] - m.wire_side / 2.0, m.tap_z[k] + m.wire_side / 2.0})
+                EXPECT_NEAR(*std::min_element(m.z.begin(), m.z.end(),
+                                              [&](double a, double b) {
+                                                  return std::fabs(a - face) < std::fabs(b - face);
+                                              }),
+                            face, 1e-9);
+        }
     }
 }
 

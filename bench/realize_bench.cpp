@@ -1,8 +1,8 @@
-// Realizations of brantover-design: a ten-resonator design from element
-// values to dimensions, field solutions and corrections included (under
-// 2 s), and the shipped example's five resonators from Fo 0.001 to
-// 10,000,000 MHz (each as at 1 GHz, under a second). The realized
-// structure's Touchstone file is timed with the other Touchstone files
+// Realizations of brantover-design: a ten-resonator design from element values
+// to dimensions, field solutions and corrections included, and the shipped
+// example's five resonators from Fo 0.001 to 10,000,000 MHz (each as fast as at
+// 1 GHz). Times measured: docs/measured-figures.md. The realized structure's
+// Touchstone file is timed with the other Touchstone files
 // (touchstone_bench.cpp).
 //
 //   build/bench/brantover_bench --benchmark_filter='Realiz'

@@ -75,9 +75,9 @@ void BM_TouchstoneLines(benchmark::State& state) {
 
 // The Touchstone file of a realized structure as brantover-design --realize
 // writes it by default: Fo -+ 2 BW in 801 points, the structure's model made
-// ready and every point computed with its conductor loss, formatted and
-// written (under 0.1 s). Ten combline resonators at 5 %; the realization
-// itself is timed apart (realize_bench.cpp).
+// ready and every point computed with its conductor loss, formatted and written
+// (time measured: docs/measured-figures.md). Ten combline resonators at 5 %;
+// the realization itself is timed apart (realize_bench.cpp).
 void BM_RealizedTouchstone801(benchmark::State& state) {
     filter_spec f;
     f.resp = response::chebyshev;

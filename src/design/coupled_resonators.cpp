@@ -76,9 +76,10 @@ s_params chain_response(const resonator_chain& c, double freq, const chain_colum
     // inverse that the ports see:
     //   x11 = phi_2 / phi_1,  xnn = theta_(n-1) / theta_n,
     //   xn1 = j^(n-1) m(1,2) ... m(n-1,n) / theta_n,
-    // with no division on the way (a division per resonator took most of a
-    // Touchstone point's time). Far from Fo the minors grow like |d|^n: they
-    // are kept in range by exact powers of two, counted in `exponent`.
+    // with no division on the way (a division per resonator set a Touchstone
+    // point's time; measured: docs/measured-figures.md). Far from Fo the
+    // minors grow like |d|^n: they are kept in range by exact powers of two,
+    // counted in `exponent`.
     std::array<cplx, most> d;
     for (int i = 1; i <= n; ++i) {
         const double fi = c.f[std::size_t(i - 1)];

@@ -297,9 +297,10 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     // of their own, and the last run's response is written beside the script.
     const bool openems = o.realization && !o.realization->openems.empty();
     const bool em_correct = openems && o.realization->em_corrections > 0;
-    // --em-correct takes minutes: a signal from here until its files are in
-    // place stops it (the run going on ends with all it started), and the
-    // folders it made are removed, with nothing written.
+    // --em-correct's full-wave runs are long (docs/measured-figures.md): a
+    // signal from here until its files are in place stops it (the run going
+    // on ends with all it started), and the folders it made are removed, with
+    // nothing written.
     std::optional<fullwave::stop_signals> stop;
     if (em_correct) stop.emplace();
     model_folder folder;
@@ -316,7 +317,7 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
                                             source_description(sheet));
         };
         if (em_correct) {
-            // The runs take minutes: a Touchstone file that cannot be
+            // The runs are long: a Touchstone file that cannot be
             // written is said before them.
             tools::output_file early;
             if (!o.touchstone.empty() && !early.open(o.touchstone, error)) return fail(err, error);

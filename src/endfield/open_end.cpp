@@ -16,7 +16,8 @@ namespace {
 
 constexpr double solve_tolerance = 1e-8;
 constexpr double grading = 1.3;
-// The largest grid of an end region: some seconds of conjugate gradients.
+// The largest grid of an end region, so that its conjugate gradients stay
+// short (measured: docs/measured-figures.md).
 constexpr std::size_t most_nodes = 400000;
 
 struct window {
@@ -30,8 +31,8 @@ window window_of(const open_ends& e, int rod) {
     w.first = std::max(0, rod - 1);
     w.last = std::min(n - 1, rod + 1);
     // The neighbours screen the rod's field off: the window is cut through
-    // their middles, as metal (the second neighbours moved the open end's
-    // own capacitance by under 0.2 %).
+    // their middles, as metal (the second neighbours count for little:
+    // docs/measured-figures.md).
     w.from = rod >= 1 ? e.row.x[std::size_t(rod - 1)] : 0.0;
     w.to = rod + 1 <= n - 1 ? e.row.x[std::size_t(rod + 1)] : e.row.width;
     return w;
@@ -40,7 +41,7 @@ window window_of(const open_ends& e, int rod) {
 double half_size(const open_ends& e, int rod) { return 0.5 * e.row.size[std::size_t(rod)]; }
 
 // Half a housing height beyond the end the field is the lines' own (a whole
-// height changed the result by under 0.1 %).
+// height changes the result little; measured: docs/measured-figures.md).
 double beyond_end(const open_ends& e) { return std::min(0.5 * e.row.height, 0.5 * e.rod_length); }
 
 // The window's faces: the side walls or the neighbours' middles and the
@@ -95,8 +96,9 @@ grid end_grid(const open_ends& e, int rod, const end_cells& cells) {
 // `cells` across the thinnest rod of rod i's window, as built. Rods far apart
 // or far thinner than the housing would ask for grids of millions of nodes:
 // the cells are made fewer until the grid keeps within a bound (each
-// halving of the cells costs a few per cent of the end's own capacitance, a
-// fraction of a per cent of the loading it is counted in).
+// halving of the cells moves the end's own capacitance a little, and the
+// loading it is counted in, of which the end is a small part, far less;
+// measured: docs/measured-figures.md).
 end_cells cells_of(const open_ends& e, int rod, int cells) {
     const window w = window_of(e, rod);
     const double gap = e.housing_length - e.rod_length;
@@ -142,8 +144,8 @@ line_section lines_of(const open_ends& e, int rod, const grid& g) {
 
 // Rod i drawn on its end grid with the diameter whose staircase holds the
 // rod's own per-length capacitance `own` (/ eps0); the ends' field then
-// converges with the grid at 10 cells already (the rod as built drifts up by
-// 5 % from 10 to 56 cells, as its staircase fills out).
+// converges with the grid at 10 cells already (the rod as built drifts up as
+// its staircase fills out; measured: docs/measured-figures.md).
 open_ends drawn_for(const open_ends& e, int rod, const end_cells& cells, double own) {
     open_ends drawn = e;
     const auto at = std::size_t(rod);
@@ -156,7 +158,8 @@ open_ends drawn_for(const open_ends& e, int rod, const end_cells& cells, double 
         return std::vector<double>{2.0 * c};  // the window is the housing's lower half
     };
     // Six trials: where the window is wide and its cells few, the staircase
-    // moves in steps of half a per cent, which more trials do not split.
+    // moves in steps as nodes enter the rod, which more trials do not split
+    // (measured: docs/measured-figures.md).
     const double found = matched_diameters(staircase, {own}, {e.row.size[at]}, 3e-4, 6).front();
     // The staircase is thinner than the rod by a part of a cell: a diameter
     // beyond that would reach for what the grid cannot give (a neighbour a
@@ -245,7 +248,7 @@ Eigen::MatrixXd open_end_capacitance(const open_ends& e, int cells) {
     const bool mirror = mirrored(e);
     // A round rod's own per-length capacitance, which its staircase is made
     // to hold: the row's cross-section (the window's cut through the
-    // neighbours moves it by under 0.05 %).
+    // neighbours moves it little: docs/measured-figures.md).
     const bool round = e.row.shape == crosssection::rod_shape::round;
     Eigen::VectorXd own;
     if (round) {

@@ -94,8 +94,9 @@ grid junction_grid(const tap_junction& t, double cells) {
     const double largest = b / 6.0;
     const double top = std::min(t.housing_length, h + a + b);
     // Three housing heights below the wire the field is the rod's line alone
-    // (a tap five housing heights up moves by 0.1 % when the grid starts
-    // there): a tap high up a rod in a low housing needs no grid below that.
+    // (a tap high up moves little when the grid starts there; measured:
+    // docs/measured-figures.md): a tap high up a rod in a low housing needs
+    // no grid below that.
     const double bottom = std::max(0.0, h - a - r - 3.0 * b);
     const double joint = xc - r;  // where the wire meets the rod
 

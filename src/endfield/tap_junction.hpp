@@ -37,14 +37,13 @@ struct tap_junction {
 // the rod's lines are counted as the tap wire and the rod's section below
 // the tap are: the wire from the side wall to the rod's surface, the rod
 // from its shorted end to the wire's axis. `cells`: across the wire; at 2 it
-// comes within 4 % of 3 to 5 cells, which agree within 1 % (the lines'
-// staircase cancels in the difference, the junction's own does not quite).
-// A wire thinner than a twentieth of the housing height has those cells
-// near itself alone; at a fortieth and a sixtieth of it the junction comes
-// within 2 % of a grid as fine everywhere (0.5 % at 3 cells), and it tends
-// to a limit as the wire thins. A bar much thinner than the wire is the
-// slowest to converge: at a quarter of the wire's diameter the junction
-// falls by some 20 % from 2 to 8 cells.
+// comes within 4 % of 3 to 5 cells, which agree more closely still (the
+// lines' staircase cancels in the difference, the junction's own does not
+// quite). A wire thinner than a twentieth of the housing height has those
+// cells near itself alone, and the junction comes close to a grid as fine
+// everywhere; it tends to a limit as the wire thins. A bar much thinner
+// than the wire is the slowest to converge. Measured:
+// docs/measured-figures.md.
 double junction_inductance(const tap_junction& t, double cells = 2.0);
 
 // The grid the junction is solved on. Its size grows as the logarithm of the

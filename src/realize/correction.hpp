@@ -59,8 +59,9 @@ end_geometry geometry_of(const design_state& s);
 tem_structure make_structure(const design_state& s);
 
 // A mirrored row's field solution made to mirror exactly, not only to the
-// solver's tolerance (a bar's comes a few parts in 1e7 off): the TEM model
-// of a symmetric design then finds its mirror and solves it by halves.
+// solver's tolerance (within which a bar's comes off:
+// docs/measured-figures.md): the TEM model of a symmetric design then finds
+// its mirror and solves it by halves.
 // mirror_matrix: entry (i, j) and (n-1-i, n-1-j) both their mean.
 void mirror_matrix(Eigen::MatrixXd& m);
 void mirror_solution(design_state& s);

@@ -167,9 +167,9 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         }
         junction_of_first = at;
         // What the junction takes is a part of the wire's own inductance
-        // (0.76 of 5.3 nH for an SMA pin to a rod b/2 from the wall); kept
-        // below the whole of it, where a rod nearly touching its wall would
-        // leave the split between wire and junction meaningless.
+        // (measured: docs/measured-figures.md); kept below the whole of it,
+        // where a rod nearly touching its wall would leave the split between
+        // wire and junction meaningless.
         const double wire_inductance = w.impedance * w.length / light_speed;
         w.junction = std::max(mu0 * endfield::junction_inductance(at), -0.9 * wire_inductance);
     }

@@ -5,7 +5,8 @@
 // neighbour pair; the end rods stand as far from their side walls as from
 // the covers (centre b / 2 from the wall for round rods). Newton's method,
 // its Jacobian from the solution's surface charge (how C moves with each
-// dimension), usually settles in four to six field solutions.
+// dimension), usually settles in a few field solutions (measured:
+// docs/measured-figures.md).
 #pragma once
 
 #include <string>

@@ -16,10 +16,10 @@ namespace brantover::realize {
 
 namespace {
 
-// The field solution's quadrature tolerance: the couplings then hold to a
-// few parts in a million, far below what moves a response. The bound is
-// pessimistic for bars, whose corners cost most: at 1e-4 their capacitances
-// already agree with a solution at 1e-7 to about a part in a million.
+// The field solution's quadrature tolerance: the couplings then hold far
+// below what moves a response. The bound is pessimistic for bars, whose
+// corners cost most: at 1e-4 their capacitances already agree closely with
+// a solution at 1e-7 (measured: docs/measured-figures.md).
 double field_tolerance(const resolved_options& o) {
     return o.rods == crosssection::rod_shape::round ? 1e-7 : 1e-4;
 }

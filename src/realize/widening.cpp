@@ -30,9 +30,9 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     s.loading = first.loading;
     s.tap = first.tap;
     // The interdigital rods' offset is counted from the final ends on: it
-    // moves the dimensions by parts in a thousand, which the last band fit
-    // takes up, and its sections would make every model of the widening a
-    // third larger.
+    // moves the dimensions little, which the last band fit takes up, and
+    // its sections would make every model of the widening larger (measured:
+    // docs/measured-figures.md).
     if (!refit(s) || !ends(s, false)) return false;
 
     // Stage 1 at Fo; interdigital rods shortened where the taps' detuning

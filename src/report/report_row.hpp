@@ -38,8 +38,9 @@ inline char* put_field(char* p, float v) {
     int whole_len = 0;
     for (std::uint32_t t = whole; t != 0; t /= 10) ++whole_len;
     const bool negative = std::signbit(v);
-    // The rule of shape_fixed, written out: calling it costs the row about 8 %
-    // more instructions. The row test holds both to the same text.
+    // The rule of shape_fixed, written out: calling it costs the row more
+    // instructions (measured: docs/measured-figures.md). The row test holds
+    // both to the same text.
     const int text_len = int(negative) + whole_len + 1 + D;
     const bool leading_zero = whole_len == 0 && (D == 0 || text_len < W);
     if (text_len + int(leading_zero) > W) {

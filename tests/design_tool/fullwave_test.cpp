@@ -560,7 +560,7 @@ TEST_F(FullwaveModel, ComblineCorrectedOnOpenemsRuns) {
     EXPECT_NE(r.out.find("em_junction_inductance,3,"), std::string::npos);
 
     // The last run's response: its centre near Fo.
-    // Uncorrected, this coarse mesh puts it 3.2 % low.
+    // Uncorrected, this coarse mesh puts it low (docs/measured-figures.md).
     EXPECT_NEAR(passband_centre_ghz(run_points(at("fw") + "/model.s2p")), 1.0, 0.01);
 #endif
 }

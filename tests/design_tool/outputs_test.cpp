@@ -110,7 +110,8 @@ TEST_F(DesignOutputs, DevicesAreRefusedAndPermissionsKept) {
 TEST_F(DesignOutputs, SigkillDuringALargeTouchstoneLeavesNothing) {
     write_file(at("big.s2p"), "older\n");
     const auto before = names_in(dir);
-    // Ten million points, some ten seconds of writing.
+    // Ten million points: writing them lasts long enough to be killed midway
+    // (docs/measured-figures.md).
     const pid_t child = start_design(dir, with(bessel, {"--touchstone", "big.s2p", "--start", "1",
                                                         "--stop", "10000", "--step", "0.001"}));
     // Wait until the unnamed file under way holds a few MB.

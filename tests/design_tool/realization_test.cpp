@@ -148,7 +148,8 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_NEAR(by_name["tap_wire_length"][0], x[0] - d1 / 2.0, 1e-9);
     EXPECT_NEAR(by_name["tap_wire_length"][1], w - x[4] - d1 / 2.0, 1e-9);
     EXPECT_GT(by_name["tap_wire_impedance"][0], 100.0);
-    // The junction takes a seventh or so of the wire's 5 nH.
+    // The junction takes a small part of the wire's own inductance
+    // (docs/measured-figures.md).
     EXPECT_LT(by_name["tap_junction_inductance"][0], -0.4);
     EXPECT_GT(by_name["tap_junction_inductance"][0], -1.2);
     for (int i = 0; i < 5; ++i) {
@@ -178,9 +179,9 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
 
 // The tap wires' inductance the text prints, against the closed form from
 // each wire's printed impedance and length: a short line of impedance Z and
-// length l stands for the series inductance Z tan(beta l) / omega at Fo
-// (some 4.9 nH here); for a combline and an interdigital filter, on their
-// two wires, within the printing's rounding.
+// length l stands for the series inductance Z tan(beta l) / omega at Fo;
+// for a combline and an interdigital filter, on their two wires, within the
+// printing's rounding.
 TEST_F(Realization, PrintedWireInductanceByTheShortLine) {
     for (const char* kind : {"combline", "interdigital"}) {
         SCOPED_TRACE(kind);
@@ -205,9 +206,10 @@ TEST_F(Realization, PrintedWireInductanceByTheShortLine) {
     }
 }
 
-// Far below and far above the SMA pin's band the realization runs as at
-// 1 GHz (it once aborted below some 10 MHz and took minutes at 100 MHz), its
-// tap wire scaled with the housing and the text saying so.
+// Far below and far above the SMA pin's band the realization runs as at 1 GHz
+// (it once aborted far below and took long at 100 MHz:
+// docs/measured-figures.md), its tap wire scaled with the housing and the text
+// saying so.
 TEST_F(Realization, LowAndHighCentreFrequenciesScaleTheTapWire) {
     struct case_ {
         const char *f0, *bw, *kind, *says;

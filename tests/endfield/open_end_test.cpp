@@ -136,10 +136,11 @@ TEST(GridLaplace, BodiesTheFieldDoesNotEnter) {
 // The open end close to its wall is a parallel-plate capacitor, eps0 w^2 /
 // gap, with the fringing of its rim on top: at a gap of w / 40 the rim adds
 // about a quarter ((eps0 / pi)(1 + ln(2 pi b / gap)) per length of rim
-// against 40 eps0 w; refined grids settle at 1.29), and with the loading
-// capacitance's column across the gap the end holds the same field. At a
-// gap of w / 4 the 10 cells across the end the realization takes are within
-// 4 % of 16 (and of 40: 3.5 %).
+// against 40 eps0 w; refined grids settle near that, as measured in
+// docs/measured-figures.md), and with the loading capacitance's column
+// across the gap the end holds the same field. At a gap of w / 4 the 10
+// cells across the end the realization takes are within 4 % of 16 (and
+// close to 40: docs/measured-figures.md).
 TEST(OpenEnd, ParallelPlateLimitAndRefinement) {
     const double w = 1.0, gap = w / 40.0;
     for (const bool column : {false, true}) {
@@ -160,8 +161,8 @@ TEST(OpenEnd, ParallelPlateLimitAndRefinement) {
 // staircase holds the rod's own capacitance per unit length, so that the
 // end's field is that of the rod and not of its thinner staircase. Three
 // rods of a combline row, loading columns across their gaps: 10 cells across
-// the rods agree with 28 to 1 % (the rods as built drifted up by 4 % from 10
-// to 28 cells, and on to 56).
+// the rods agree with 28 to 1 % (the rods as built drifted up from 10 to 28
+// cells, and on to 56: docs/measured-figures.md).
 TEST(OpenEnd, RoundRodsConvergeAtTenCells) {
     open_ends e;
     e.row.width = 78.85;
@@ -183,7 +184,7 @@ TEST(OpenEnd, RoundRodsConvergeAtTenCells) {
 // The diameter a rod is drawn with moves its staircase smoothly: an
 // interdigital row whose end rods, drawn thicker, pass its neighbours'
 // diameter (where the grid once changed its lines, and the end's
-// capacitance jumped by 5 % for a micrometre).
+// capacitance jumped for a micrometre: docs/measured-figures.md).
 TEST(OpenEnd, AThickerRodMovesItsEndSmoothly) {
     const auto end_of_rod_1 = [](double d) {
         open_ends e;

@@ -8,11 +8,11 @@
 namespace brantover::endfield {
 namespace {
 
-// The junction of an SMA pin (1.27 mm) with a rod of 8.75 mm whose centre
-// is b/2 = 12.5 mm from the side wall: some 0.73 nH less than the two lines
-// (a seventh of the wire's 5.2 nH). It is the junction's alone: the same a
-// housing height up the rod as three quarters of one, and on grids twice as
-// fine within the 4 % the header gives.
+// The junction of an SMA pin (1.27 mm) with a rod of 8.75 mm whose centre is
+// b/2 = 12.5 mm from the side wall: some 0.73 nH less than the two lines (a
+// small part of the wire's own: docs/measured-figures.md). It is the junction's
+// alone: the same a housing height up the rod as three quarters of one, and on
+// grids twice as fine within the 4 % the header gives.
 TEST(TapJunction, ConvergesAndDoesNotHangOnTheTapHeight) {
     tap_junction t;
     t.height = 25.0;
@@ -40,7 +40,8 @@ TEST(TapJunction, ConvergesAndDoesNotHangOnTheTapHeight) {
 // A wire far thinner than the housing: the same rod with wires of a 100th
 // and a 300th of the housing height. Its junction converges with the cells
 // across it as an SMA pin's does, and tends to a limit as the wire thins
-// (it falls from 0.70 nH at the SMA pin, a 20th, to some 0.64 nH).
+// (it falls from the SMA pin's, a 20th, to some 0.64 nH: the pin's in
+// docs/measured-figures.md).
 TEST(TapJunction, ThinWireConvergesToALimit) {
     tap_junction t;
     t.height = 25.0;
@@ -58,12 +59,12 @@ TEST(TapJunction, ThinWireConvergesToALimit) {
     EXPECT_NEAR(junction_inductance(t) * nh_per_mm / at2, 1.0, 0.01);
 }
 
-// The junction's grid stays under 300,000 nodes (seconds) over every
-// geometry the realization's options allow: wires and bars down to a
-// thousandth of the housing height, taps up to a hundred housing heights
-// from the short (a low housing on long rods), bars from a 25th to three
-// housing heights wide (20 ohm). A grid as fine as the wire everywhere near
-// the rod would hold some 10^9 nodes at the thinnest wire.
+// The junction's grid stays under 300,000 nodes (a short solution:
+// docs/measured-figures.md) over every geometry the realization's options
+// allow: wires and bars down to a thousandth of the housing height, taps up to
+// a hundred housing heights from the short (a low housing on long rods), bars
+// from a 25th to three housing heights wide (20 ohm). A grid as fine as the
+// wire everywhere near the rod would hold some 10^9 nodes at the thinnest wire.
 TEST(TapJunction, GridStaysBoundedOverTheOptionsRanges) {
     struct case_ {
         double wire, tap, rod;  // in housing heights

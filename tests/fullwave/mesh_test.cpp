@@ -92,11 +92,11 @@ TEST(FullwaveMesh, TheStatedRulesHold) {
     }
 }
 
-// Each round rod is drawn so that its staircase on the mesh holds the rod's
-// own capacitance (the cross-section's Maxwell diagonal) to 0.5 % (the
-// staircase moves in steps as nodes enter it; 0.5 % of a line's capacitance
-// moves a combline's centre by about 0.1 %); the staircase of the rods as
-// they are is off by more than 1 % at the coarse mesh.
+// Each round rod is drawn so that its staircase on the mesh holds the rod's own
+// capacitance (the cross-section's Maxwell diagonal) to 0.5 % (the staircase
+// moves in steps as nodes enter it; 0.5 % of a line's capacitance moves a
+// combline's centre by less: docs/measured-figures.md); the staircase of the
+// rods as they are is off by more than 1 % at the coarse mesh.
 TEST(FullwaveMesh, RoundRodsStaircaseHoldsTheirCapacitance) {
     const design::filter_spec f = chebyshev(3, 1000.0, 50.0);
     const realize::realization r = realized(f, realize::realization_kind::combline);

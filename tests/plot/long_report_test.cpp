@@ -40,7 +40,8 @@ TEST_F(LongReport, CsvStreamsInMemoryThatDoesNotGrowWithTheRows) {
         long_csv.out.ends_with("\n1100.00,10.7299,-64.25,0.8262,-419.09,999.000,1.1000,1\n"));
 
     // Holding the rows would take at least their values: 7 numbers of 8
-    // bytes each, 5.7 MB for the long table (the tool used to take 55 MB).
+    // bytes each, 5.7 MB for the long table (the tool once took far more:
+    // docs/measured-figures.md).
     const long holding_kb = long_rows * 7 * 8 / 1024;
     EXPECT_LT(long_csv.peak_kb - short_csv.peak_kb, holding_kb / 4)
         << "peak " << long_csv.peak_kb << " kB against " << short_csv.peak_kb << " kB";

@@ -180,7 +180,7 @@ TEST(Realization, ScalesWithTheWavelengthOverTheRangeOfFo) {
             same(r.tap_height[k], s * g.tap_height[k], "tap height");
             same(r.tap_wire_impedance[k], g.tap_wire_impedance[k], "tap wire impedance");
             // The loop's field is solved to 1e-6 of its energy, of which the
-            // junction is a tenth.
+            // junction is a small part (docs/measured-figures.md).
             same(r.tap_junction[k], s * g.tap_junction[k], "tap junction", 1e-4);
         }
         same(r.lossless.f0, g.lossless.f0 / s, "lossless centre");
@@ -190,10 +190,10 @@ TEST(Realization, ScalesWithTheWavelengthOverTheRangeOfFo) {
     }
 }
 
-// A mirror-symmetric filter's field solution mirrors exactly, not only to
-// the field solver's tolerance (bars come a few parts in 1e7 off): the TEM
-// model then finds the mirror and solves it by halves, and the printed
-// matrix reads the same from either port.
+// A mirror-symmetric filter's field solution mirrors exactly, not only to the
+// field solver's tolerance (within which bars come off:
+// docs/measured-figures.md): the TEM model then finds the mirror and solves it
+// by halves, and the printed matrix reads the same from either port.
 TEST(Realization, MirroredFilterMirrorsExactly) {
     const design::filter_spec f = chebyshev(4, 1000.0, 50.0);
     for (const auto kind : {realization_kind::combline, realization_kind::interdigital})
@@ -231,7 +231,8 @@ TEST(Realization, LossAtFoAgreesWithTheEstimatedQ) {
         // Within 3 % for the lines alone (interdigital); a combline's
         // loading capacitances behind their gaps' inductance add to each
         // resonator's susceptance slope without loss, which the estimate from
-        // the lines leaves out: its structure loses some 9 % less.
+        // the lines leaves out: its structure loses less (measured:
+        // docs/measured-figures.md).
         if (kind == realization_kind::combline) {
             EXPECT_LT(structure / ideal, 1.0);
             EXPECT_GT(structure / ideal, 0.88);

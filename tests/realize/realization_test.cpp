@@ -9,6 +9,7 @@
 #include "realize/realization.hpp"
 #include "realize/tem_model.hpp"
 #include "support/named_filter.hpp"
+#include "support/precondition.hpp"
 
 namespace brantover::realize {
 namespace {
@@ -24,10 +25,13 @@ realize_options options(realization_kind kind, double theta0 = 45.0) {
     return o;
 }
 
+// Stops the test where the filter is not realized: nothing after it has a
+// structure to look at.
 realization realized(const design::filter_spec& f, const realize_options& o) {
     realization r;
     std::string error;
-    EXPECT_TRUE(realize_bandpass(f, design::element_values(f), o, r, error)) << error;
+    testing::require(realize_bandpass(f, design::element_values(f), o, r, error),
+                     "realized: " + error);
     return r;
 }
 

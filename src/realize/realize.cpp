@@ -164,6 +164,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
         measure_response([&](double mhz) { return without.response(mhz * 1e6); }, f.f0, f.bw, f.n);
     r.ideal = measure_response(
         [&](double mhz) { return design::bandpass_circuit(lossless, g, mhz); }, f.f0, f.bw, f.n);
+    r.within_bounds = measure_against(r.lossless, r.ideal, f.f0, f.bw).worst() <= 1.0;
     return true;
 }
 

@@ -47,9 +47,15 @@ std::string fit_error(const fit_result& r, const design::bandpass_design& d,
             return "rods " + rod + " and " + next + " would touch for the coupling k(" + rod + "," +
                    next + ") = " + k + "; change " + impedance +
                    (o.kind == realization_kind::combline ? " or lower --theta0" : "");
-        case fit_failure::no_spacing:
-            return "no spacing of rods " + rod + " and " + next + " gives the coupling k(" + rod +
-                   "," + next + ") = " + k + "; change " + impedance + " or --housing-height";
+        case fit_failure::stalled:
+            // The solver's failure, not the housing's: what it reached, and
+            // no option that nothing showed would help.
+            return "the rods' dimensions did not converge: Newton's method on the field "
+                   "solution stopped short of its tolerance after " +
+                   std::to_string(r.solutions) + " solutions, with " +
+                   (r.coupling_off ? "the coupling of rods " + rod + " and " + next
+                                   : "rod " + rod + "'s own capacitance") +
+                   " " + number(100.0 * r.off) + " % from its target";
         case fit_failure::none: break;
     }
     return "";

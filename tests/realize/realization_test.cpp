@@ -30,8 +30,8 @@ realize_options options(realization_kind kind, double theta0 = 45.0) {
 realization realized(const design::filter_spec& f, const realize_options& o) {
     realization r;
     std::string error;
-    testing::require(realize_bandpass(f, design::element_values(f), o, r, error),
-                     "realized: " + error);
+    const bool done = realize_bandpass(f, design::element_values(f), o, r, error);
+    testing::require(done, "realized: " + error);
     return r;
 }
 

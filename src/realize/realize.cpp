@@ -69,9 +69,21 @@ bool check_filter(const design::filter_spec& f, const std::vector<double>& g, st
         return false;
     }
     const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    // One resonator tapped twice on its rod: the shorted stub under the
+    // taps and the rest of the rod put a pole of the taps' susceptance just
+    // above the resonance, so its 3 dB centre falls a tenth or more of its
+    // bandwidth below its match (12 % at a 4.6 % 3 dB bandwidth), which no
+    // tuning or tap height brings within the first-pass bounds.
+    if (f.n == 1) {
+        error =
+            "one resonator is not realized: tapped twice on its rod, its 3 dB centre falls "
+            "a tenth of its bandwidth or more below its match, beyond the first-pass bounds "
+            "of the ideal circuit; choose --n 2 or more";
+        return false;
+    }
     if (f.n < 1 || f.n > 20 || g.size() != std::size_t(f.n) + 2 ||
         !std::all_of(g.begin(), g.end(), usable)) {
-        error = "a realization needs 1 to 20 resonators and their element values";
+        error = "a realization needs 2 to 20 resonators and their element values";
         return false;
     }
     if (!(f.f0 > 0.0 && f.bw > 0.0 && f.bw < f.f0 && std::isfinite(f.f0))) {

@@ -352,8 +352,13 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
          "thinner "
          "(--bar-thickness)"},
         {lin, thin_lines, "rod 1 would be only "},
-        {chebyshev(1, 1000.0, 900.0), options(realization_kind::combline),
-         "the tap for the external Q of 0.2391 would lie beyond the open end of rod 1"},
+        {chebyshev(2, 1000.0, 990.0), options(realization_kind::combline),
+         "the tap for the external Q of "},
+        {chebyshev(1, 1000.0, 20.0), options(realization_kind::combline),
+         "one resonator is not realized: tapped twice on its rod, its 3 dB centre falls a tenth "
+         "of its bandwidth or more below its match"},
+        {chebyshev(1, 1000.0, 5.0), options(realization_kind::interdigital),
+         "one resonator is not realized: "},
     };
     for (const refusal& c : cases) {
         realization r;

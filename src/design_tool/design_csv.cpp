@@ -95,6 +95,17 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
     // A return loss without any reflection at all would be infinite; the
     // files' floor of 600 dB stands for it.
     row(s, "realized_return_loss", -1, -1, -floored_db(-r.realized.return_loss), "dB");
+    // The figures the text sets beside them: the ideal circuit's and the
+    // structure's without loss, and whether the latter is within the
+    // first-pass bounds of the former (1) or not (0).
+    const auto figures = [&](const std::string& name, const realize::response_figures& x) {
+        row(s, (name + "_f0").c_str(), -1, -1, x.f0, "MHz");
+        row(s, (name + "_bw_3db").c_str(), -1, -1, x.bw_3db, "MHz");
+        row(s, (name + "_return_loss").c_str(), -1, -1, -floored_db(-x.return_loss), "dB");
+    };
+    figures("ideal", r.ideal);
+    figures("lossless", r.lossless);
+    row(s, "realized_within_bounds", -1, -1, r.within_bounds ? 1.0 : 0.0, "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "design_tool/model_folder.hpp"
 #include "fullwave/model_run.hpp"
@@ -233,7 +234,8 @@ bool correct_on_openems(design_sheet& sheet, int corrections, const Script& scri
                  << fullwave::level_name(sheet.realized->asked.mesh) << " mesh)\n"
                  << std::flush;
         std::remove(response_file.c_str());
-        if (!write_whole_file(model, script_of(r), why) ||
+        std::string text;
+        if (!script_of(r, text, why) || !write_whole_file(model, text, why) ||
             !fullwave::run_model_script(python, work.path(), why))
             return false;
         // The run's own file: 801 points, each kept; a file past the bound
@@ -310,11 +312,21 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         if (!folder.open(o.realization->openems, em_correct, error) ||
             !script.open(folder.file(model_script), error, false))
             return fail(err, error);
-        const auto script_of = [&](const realize::realization& r) {
-            const fullwave::fdtd_mesh mesh =
-                fullwave::mesh_for(r, fullwave::band_of(filter).high, o.realization->mesh);
-            return fullwave::openems_script(r, filter, mesh, filter_description(filter),
-                                            source_description(sheet));
+        // The mesh draws each round rod to the staircase's own field: one
+        // that is not solved (endfield::field_not_solved, a runtime_error)
+        // is said, as any failure is, in one line.
+        const auto script_of = [&](const realize::realization& r, std::string& text,
+                                   std::string& why) {
+            try {
+                const fullwave::fdtd_mesh mesh =
+                    fullwave::mesh_for(r, fullwave::band_of(filter).high, o.realization->mesh);
+                text = fullwave::openems_script(r, filter, mesh, filter_description(filter),
+                                                source_description(sheet));
+                return true;
+            } catch (const std::runtime_error& e) {
+                why = std::string("the full-wave model's mesh: ") + e.what();
+                return false;
+            }
         };
         if (em_correct) {
             // The runs are long: a Touchstone file that cannot be
@@ -330,7 +342,9 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
             }
             simulated.write(last_response);
         }
-        script.write(script_of(sheet.realized->r));
+        std::string text;
+        if (!script_of(sheet.realized->r, text, error)) return fail(err, error);
+        script.write(text);
     }
     if (o.realization && !o.touchstone.empty())
         realized_model.emplace(sheet.realized->r.model, true);

@@ -235,8 +235,7 @@ void response(std::string& s, const design_sheet& sheet, const realized_filter& 
          hi);
     // Where the corrections could not bring the structure within what a
     // first pass aims at, the engineer is told so, and what comes closer.
-    const realize::against_bounds a = realize::measure_against(r.lossless, r.ideal, fs.f0, fs.bw);
-    if (a.worst() > 1.0) {
+    if (!r.within_bounds) {
         const bool combline = r.options.kind == realize::realization_kind::combline;
         line(s, "  Beyond the first-pass bounds (lossless: centre within %g %% of BW of Fo,",
              100.0 * realize::first_pass.centre);

@@ -3,6 +3,8 @@
 // (Eigen).
 #include "endfield/grid_laplace.hpp"
 
+#include <sstream>
+
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/Sparse>
 
@@ -87,7 +89,14 @@ laplace_system::laplace_system(grid g, const box_faces& metal, const std::vector
     });
     solver_->a.resize(free, free);
     solver_->a.setFromTriplets(entries.begin(), entries.end());
-    if (free > 0) solver_->cg.compute(solver_->a);
+    if (free > 0) {
+        solver_->cg.compute(solver_->a);
+        if (solver_->cg.info() != Eigen::Success)
+            throw field_not_solved(
+                "the finite-difference field's preconditioner (incomplete "
+                "Cholesky) could not be made on its " +
+                std::to_string(free) + " free nodes");
+    }
 }
 
 laplace_system::~laplace_system() = default;
@@ -108,6 +117,15 @@ std::vector<double> laplace_system::charges(const std::vector<double>& potential
         cg.setTolerance(tolerance);
         cg.setMaxIterations(std::max<Eigen::Index>(1000, 4 * free));
         const Eigen::VectorXd u = cg.solve(rhs);
+        if (cg.info() != Eigen::Success) {
+            std::ostringstream why;
+            why.precision(3);
+            why << "the finite-difference field (conjugate gradients on " << free
+                << " free nodes) stopped after " << cg.iterations()
+                << " iterations at a relative residual of " << cg.error() << ", short of "
+                << tolerance;
+            throw field_not_solved(why.str());
+        }
         for (std::size_t n = 0; n < g_.nodes(); ++n)
             if (unknown_[n] >= 0) v[n] = u(unknown_[n]);
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace brantover::endfield {
@@ -28,7 +29,15 @@ struct grid {
 // plane of symmetry, or where a uniform line goes on unchanged).
 using box_faces = std::array<bool, 6>;
 
+// The field could not be solved: the preconditioner could not be made, or
+// the conjugate gradients stopped short of the tolerance asked. The message
+// says in one line what the solver reached.
+struct field_not_solved : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A grid with its held nodes, made ready for any potentials on them.
+// Throws field_not_solved where its preconditioner cannot be made.
 class laplace_system {
   public:
     // `held` marks the held nodes; the nodes of metal faces are held at 0 V
@@ -48,7 +57,8 @@ class laplace_system {
     // `tolerance`. Returns the charge on every held node, divided by eps0
     // (units: volt times the grid's length unit; per unit length in a
     // cross-section); zero at free nodes. The field's energy over eps0 / 2
-    // is the sum of each held node's potential times its charge.
+    // is the sum of each held node's potential times its charge. Throws
+    // field_not_solved where the residual stays above `tolerance`.
     std::vector<double> charges(const std::vector<double>& potential, double tolerance) const;
 
   private:

@@ -48,7 +48,9 @@ inline constexpr double drawn_margin = 1e-6;
 
 // The per-unit-length capacitance / eps0 of each rod (the Maxwell diagonal)
 // as the mesh's x and y lines staircase the rods drawn at `m.drawn_size`:
-// the mesh nodes inside a rod (its rim included) are of its metal.
+// the mesh nodes inside a rod (its rim included) are of its metal. Throws
+// endfield::field_not_solved where that field is not solved (as mesh_for
+// and mesh_by do, which draw round rods by it).
 std::vector<double> staircase_capacitance(const realize::realization& r, const fdtd_mesh& m);
 
 // The mesh of realization `r` simulated up to `f_high` MHz.

@@ -2,6 +2,7 @@
 // against the ideal circuit.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -183,8 +184,9 @@ struct response_functor {
 
 }  // namespace
 
-void fit_response(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
-                  double slope, bool symmetric, bool precise, const fit_aim& aim) {
+band_fit_stop fit_response(design_state& s, const design::filter_spec& f,
+                           const std::vector<double>& g, double slope, bool symmetric, bool precise,
+                           const fit_aim& aim) {
     design::filter_spec lossless = f;
     lossless.qu = HUGE_VAL;
     const auto ideal = [lossless, &g](double mhz) {
@@ -243,9 +245,53 @@ void fit_response(design_state& s, const design::filter_spec& f, const std::vect
     lm.parameters.ftol = precise ? 1e-12 : 1e-3;
     Eigen::VectorXd x = Eigen::VectorXd::Zero(fn.inputs());
     x.tail(response_functor::warps) << s.warp[0], s.warp[1];
-    lm.minimize(x);
+    const Eigen::LevenbergMarquardtSpace::Status status = lm.minimize(x);
     s = fn.apply(x);
     s.warp = {x(fn.inputs() - 2), x(fn.inputs() - 1)};
+    // Stopped at a minimum, or where the tolerances are finer than rounding
+    // can tell (MINPACK's 6 to 8: nothing left to gain); not at the limit of
+    // evaluations, nor on inputs it refused.
+    band_fit_stop stop;
+    stop.evaluations = int(lm.nfev);
+    stop.limit = int(lm.parameters.maxfev);
+    switch (status) {
+        case Eigen::LevenbergMarquardtSpace::RelativeReductionTooSmall:
+        case Eigen::LevenbergMarquardtSpace::RelativeErrorTooSmall:
+        case Eigen::LevenbergMarquardtSpace::RelativeErrorAndReductionTooSmall:
+        case Eigen::LevenbergMarquardtSpace::CosinusTooSmall:
+        case Eigen::LevenbergMarquardtSpace::FtolTooSmall:
+        case Eigen::LevenbergMarquardtSpace::XtolTooSmall:
+        case Eigen::LevenbergMarquardtSpace::GtolTooSmall: stop.converged = true; break;
+        default: stop.converged = false; break;
+    }
+    return stop;
+}
+
+bool band_fit_holds(const band_fit_stop& stop, const design_state& s, const design::filter_spec& f,
+                    const std::vector<double>& g, std::string& error) {
+    if (stop.converged) return true;
+    design::filter_spec lossless = f;
+    lossless.qu = HUGE_VAL;
+    const response_figures ideal = measure_response(
+        [&](double mhz) { return design::bandpass_circuit(lossless, g, mhz); }, f.f0, f.bw, f.n);
+    const tem_model m(make_structure(s), false);
+    const response_figures reached =
+        measure_response([&](double mhz) { return m.response(mhz * 1e6); }, f.f0, f.bw, f.n);
+    // At the limit of evaluations but within what a first pass aims at: the
+    // fit's own tolerance is far finer than any figure it moves.
+    const bool at_limit = stop.evaluations >= stop.limit;
+    if (at_limit && measure_against(reached, ideal, f.f0, f.bw).worst() <= 1.0) return true;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "the band fit at %.4g MHz bandwidth did not converge: Levenberg-Marquardt "
+                  "stopped %s after %d evaluations of the response, with the structure's "
+                  "centre %.3g %% of BW from Fo, its 3 dB bandwidth %.3g %% from the ideal "
+                  "circuit's and its return loss %.3g dB against %.3g",
+                  f.bw, at_limit ? "at its limit" : "on inputs it refused", stop.evaluations,
+                  100.0 * (reached.f0 - f.f0) / f.bw, 100.0 * (reached.bw_3db / ideal.bw_3db - 1.0),
+                  reached.return_loss, ideal.return_loss);
+    error = line;
+    return false;
 }
 
 }  // namespace brantover::realize

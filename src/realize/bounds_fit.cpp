@@ -75,6 +75,8 @@ void meet_bounds(design_state& s, const design::filter_spec& f, const std::vecto
             bool built = true;
             for (int round = 0; round < 3 && built; ++round) {
                 const std::vector<double> before = t.mutual;
+                // Each candidate is judged by what it reaches (below), the
+                // fit converged or not.
                 fit_response(t, f, g, slope, symmetric, precise, aim(way));
                 built = refit(t);
                 double change = 0.0;

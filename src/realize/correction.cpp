@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 
 #include "realize/physics.hpp"
 
@@ -144,19 +146,29 @@ void mirror(design_state& s) {
 }  // namespace
 
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
-                   const refit_rods& refit) {
+                   const refit_rods& refit, std::string& error) {
     const bool symmetric = symmetric_design(d);
     const double w0 = 2.0 * pi * f0_hz;
     const double beta0 = w0 / light_speed;
     const std::array<double, 2> qe_target{d.qe_in, d.qe_out};
-    for (int round = 0; round < 20; ++round) {
+    constexpr int rounds = 20;
+    constexpr double tolerance = 1e-7;
+    // The worst of the last round and what it was: a resonator's detuning
+    // (in bandwidths), a coupling or an external Q (relative).
+    double worst = HUGE_VAL;
+    std::string what;
+    for (int round = 0; round < rounds; ++round) {
         const equivalent e = equivalent_at(tem_model(make_structure(s), false), s.n, f0_hz);
-        double worst = 0.0;
+        worst = 0.0;
+        const auto note = [&](double v, const std::string& of) {
+            if (!(v <= worst)) worst = v, what = of;
+        };
         const tem_structure built = make_structure(s);
         for (int i = 0; i < s.n; ++i) {
             const auto at = std::size_t(i);
             // Detuning in bandwidths: B / b is twice the relative detuning.
-            worst = std::max(worst, std::fabs(e.detuning[at]) / e.slope[at] / (2.0 * d.fbw));
+            note(std::fabs(e.detuning[at]) / e.slope[at] / (2.0 * d.fbw),
+                 "resonator " + std::to_string(i + 1) + "'s detuning in bandwidths");
             // Behind the gap's inductance L a capacitance C acts as
             // C / (1 - w0^2 L C): its susceptance moves (1 - w0^2 L C)^-2
             // times as fast.
@@ -170,22 +182,30 @@ bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_
         bool moved = false;
         for (std::size_t k = 0; k < e.k.size(); ++k) {
             const double ratio = d.k[k] / e.k[k];
-            worst = std::max(worst, std::fabs(ratio - 1.0));
+            note(std::fabs(ratio - 1.0), "the coupling k(" + std::to_string(k + 1) + "," +
+                                             std::to_string(k + 2) + ") off the design's");
             s.mutual[k] *= ratio;
             moved = moved || std::fabs(ratio - 1.0) > 1e-9;
         }
         // The port's loading goes with sin^2 of the tap's electrical height.
         for (std::size_t p = 0; p < 2; ++p) {
-            worst = std::max(worst, std::fabs(e.qe[p] / qe_target[p] - 1.0));
+            note(std::fabs(e.qe[p] / qe_target[p] - 1.0),
+                 std::string(p == 0 ? "the input's" : "the output's") +
+                     " external Q off the design's");
             const double sine =
                 std::min(std::sin(beta0 * s.tap[p]) * std::sqrt(e.qe[p] / qe_target[p]), 1.0);
             s.tap[p] = std::min(std::asin(sine) / beta0, 0.999 * s.length);
         }
         if (symmetric) mirror(s);
-        if (worst < 1e-7) break;
+        if (worst < tolerance) return true;
         if (moved && !refit(s)) return false;
     }
-    return true;
+    char reached[64];
+    std::snprintf(reached, sizeof reached, "%.3g", worst);
+    error = "the correction at Fo did not converge: after " + std::to_string(rounds) +
+            " rounds on the exact model " + what + " was still " + reached + ", short of " +
+            "1e-07";
+    return false;
 }
 
 bool shorten_for_tuning(design_state& s, double f0_hz, double slope) {

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -78,9 +79,11 @@ using refit_rods = std::function<bool(design_state&)>;
 // error.
 using find_ends = std::function<bool(design_state&, bool offset)>;
 
-// Stage 1. False only when a refit fails.
+// Stage 1. False when a refit fails (error left empty: the refit's own
+// failure tells why), or with `error` when the rounds end short of the
+// design (what the exact model reached).
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
-                   const refit_rods& refit);
+                   const refit_rods& refit, std::string& error);
 
 // What the band fit aims at. By default the ideal circuit's response ripple
 // by ripple (its shape), with the 3 dB edges (each in units of 2 % of the
@@ -101,11 +104,28 @@ struct fit_aim {
     double unit_db = 2.0;     // dB beyond that counted as one
 };
 
+// How a band fit ended: converged at a minimum (or where rounding leaves
+// nothing to gain), or not, after so many evaluations of the response
+// against the limit it had.
+struct band_fit_stop {
+    bool converged = false;
+    int evaluations = 0, limit = 0;
+};
+
 // Stage 2 against the ideal circuit of `f` (lossless) with elements `g`;
 // a `symmetric` design (mirrored couplings and external Qs equal) keeps its
-// symmetry. Without `precise` the fit stops at a part in a thousand.
-void fit_response(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
-                  double slope, bool symmetric, bool precise, const fit_aim& aim = {});
+// symmetry. Without `precise` the fit stops at a part in a thousand. `s`
+// holds where the fit stopped, converged or not.
+band_fit_stop fit_response(design_state& s, const design::filter_spec& f,
+                           const std::vector<double>& g, double slope, bool symmetric, bool precise,
+                           const fit_aim& aim = {});
+
+// Whether the band fit of `f` that stopped as `stop` may stand: converged,
+// or stopped at its limit of evaluations with the structure `s` it left
+// within the first-pass bounds of the ideal circuit. Where not, false with
+// one line saying that it did not converge and where it left the structure.
+bool band_fit_holds(const band_fit_stop& stop, const design_state& s, const design::filter_spec& f,
+                    const std::vector<double>& g, std::string& error);
 
 // Stage 3: where the band fit leaves the lossless structure's response
 // beyond three quarters of the first-pass bounds against the ideal circuit

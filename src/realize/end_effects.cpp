@@ -91,7 +91,12 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
     // trim that appears on the way would jump the end's fringing).
     for (const double c : g.loading)
         ends.column.push_back(c > 0.0 && o.kind == realization_kind::combline);
-    found.end_capacitance = eps0 * endfield::open_end_capacitance(ends);
+    try {
+        found.end_capacitance = eps0 * endfield::open_end_capacitance(ends);
+    } catch (const endfield::field_not_solved& e) {
+        error = std::string("the open ends' fringing: ") + e.what();
+        return false;
+    }
 
     for (std::size_t i = 0; i < n; ++i)
         found.column_inductance.push_back(gap * spread_inductance(o, section.size[i]));
@@ -171,7 +176,14 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         // where a rod nearly touching its wall would leave the split between
         // wire and junction meaningless.
         const double wire_inductance = w.impedance * w.length / light_speed;
-        w.junction = std::max(mu0 * endfield::junction_inductance(at), -0.9 * wire_inductance);
+        double junction = 0.0;
+        try {
+            junction = endfield::junction_inductance(at);
+        } catch (const endfield::field_not_solved& e) {
+            error = "the junction of the tap on rod " + std::to_string(rod + 1) + ": " + e.what();
+            return false;
+        }
+        w.junction = std::max(mu0 * junction, -0.9 * wire_inductance);
     }
     // What a full-wave model found beyond these, as found on earlier
     // dimensions: held while the dimensions move.

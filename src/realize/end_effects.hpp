@@ -55,7 +55,8 @@ struct end_geometry {
 };
 
 // False with a one-line reason when a tap wire does not fit where the tap
-// is (naming --tap-wire-diameter).
+// is (naming --tap-wire-diameter), or when the field of an open end or a
+// junction is not solved (what its solver reached).
 bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effects& e,
                       std::string& error);
 

@@ -99,6 +99,7 @@ fit_result fit_row(const resolved_options& o, double self, const std::vector<dou
     int stalled = 0;
     for (int iteration = 0; iteration < 40; ++iteration) {
         result.solution = crosssection::solve_cross_section(layout(o, row), request);
+        ++result.solutions;
         const crosssection::field_solution& f = result.solution;
         Eigen::VectorXd r(un);
         for (std::size_t i = 0; i < n; ++i) r(Eigen::Index(i)) = f.capacitance(i, i) - self;
@@ -203,13 +204,19 @@ fit_result fit_row(const resolved_options& o, double self, const std::vector<dou
                 return result;
             }
     }
-    // No convergence: blame the coupling furthest from its target.
-    result.failure = fit_failure::no_spacing;
+    // Stalled: where the last solution stands, the entry furthest from its
+    // target.
+    result.failure = fit_failure::stalled;
     const crosssection::field_solution& f = result.solution;
-    double worst = -1.0;
+    result.off = -1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double miss = std::fabs(f.capacitance(i, i) - self) / self;
+        if (!(miss <= result.off)) result.off = miss, result.rod = int(i);
+    }
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const double miss = std::fabs(-f.capacitance(k, k + 1) - mutual[k]) / mutual[k];
-        if (miss > worst) worst = miss, result.rod = int(k);
+        if (!(miss <= result.off))
+            result.off = miss, result.rod = int(k), result.coupling_off = true;
     }
     return result;
 }

@@ -25,11 +25,20 @@ struct rod_row {
 // The cross-section of a row (metres).
 crosssection::cross_section layout(const resolved_options& o, const rod_row& row);
 
-enum class fit_failure { none, rod_too_large, bar_too_narrow, rods_touch, no_spacing };
+// How a fit of the rods ends: fitted, with a dimension that does not fit
+// in the housing, or stalled (Newton's method stopped short of its
+// tolerance: a failure of the solver, which shows nothing about the housing).
+enum class fit_failure { none, rod_too_large, bar_too_narrow, rods_touch, stalled };
 
 struct fit_result {
     fit_failure failure = fit_failure::none;
-    int rod = 0;                            // the rod (or the first of the pair) that does not fit
+    int rod = 0;  // the rod (or the first of the pair) that does not fit, or is furthest off
+    // Stalled: the field solutions made, and where the last one stands: the
+    // entry furthest from its target (a coupling of rods rod and rod + 1, or
+    // rod's own capacitance) and by how much, relative to its target.
+    int solutions = 0;
+    bool coupling_off = false;
+    double off = 0.0;
     crosssection::field_solution solution;  // of the fitted row, with derivatives
     // dC/dm_k: how the whole capacitance matrix moves with the k-th
     // neighbour coupling target when the rods are refitted to it.

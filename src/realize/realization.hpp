@@ -64,6 +64,9 @@ struct realization {
     // The realized structure with its conductor loss, the same without
     // loss, and the ideal coupled-resonator circuit without loss.
     response_figures realized, lossless, ideal;
+    // The lossless structure within the first-pass bounds against the ideal
+    // circuit (response_figures.hpp); where not, its figures say how far.
+    bool within_bounds = false;
     tem_structure model;  // the realized structure, with loss
 };
 

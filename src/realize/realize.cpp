@@ -47,9 +47,15 @@ std::string fit_error(const fit_result& r, const design::bandpass_design& d,
             return "rods " + rod + " and " + next + " would touch for the coupling k(" + rod + "," +
                    next + ") = " + k + "; change " + impedance +
                    (o.kind == realization_kind::combline ? " or lower --theta0" : "");
-        case fit_failure::no_spacing:
-            return "no spacing of rods " + rod + " and " + next + " gives the coupling k(" + rod +
-                   "," + next + ") = " + k + "; change " + impedance + " or --housing-height";
+        case fit_failure::stalled:
+            // The solver's failure, not the housing's: what it reached, and
+            // no option that nothing showed would help.
+            return "the rods' dimensions did not converge: Newton's method on the field "
+                   "solution stopped short of its tolerance after " +
+                   std::to_string(r.solutions) + " solutions, with " +
+                   (r.coupling_off ? "the coupling of rods " + rod + " and " + next
+                                   : "rod " + rod + "'s own capacitance") +
+                   " " + number(100.0 * r.off) + " % from its target";
         case fit_failure::none: break;
     }
     return "";
@@ -63,9 +69,21 @@ bool check_filter(const design::filter_spec& f, const std::vector<double>& g, st
         return false;
     }
     const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    // One resonator tapped twice on its rod: the shorted stub under the
+    // taps and the rest of the rod put a pole of the taps' susceptance just
+    // above the resonance, so its 3 dB centre falls a tenth or more of its
+    // bandwidth below its match (12 % at a 4.6 % 3 dB bandwidth), which no
+    // tuning or tap height brings within the first-pass bounds.
+    if (f.n == 1) {
+        error =
+            "one resonator is not realized: tapped twice on its rod, its 3 dB centre falls "
+            "a tenth of its bandwidth or more below its match, beyond the first-pass bounds "
+            "of the ideal circuit; choose --n 2 or more";
+        return false;
+    }
     if (f.n < 1 || f.n > 20 || g.size() != std::size_t(f.n) + 2 ||
         !std::all_of(g.begin(), g.end(), usable)) {
-        error = "a realization needs 1 to 20 resonators and their element values";
+        error = "a realization needs 2 to 20 resonators and their element values";
         return false;
     }
     if (!(f.f0 > 0.0 && f.bw > 0.0 && f.bw < f.f0 && std::isfinite(f.f0))) {
@@ -164,6 +182,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
         measure_response([&](double mhz) { return without.response(mhz * 1e6); }, f.f0, f.bw, f.n);
     r.ideal = measure_response(
         [&](double mhz) { return design::bandpass_circuit(lossless, g, mhz); }, f.f0, f.bw, f.n);
+    r.within_bounds = measure_against(r.lossless, r.ideal, f.f0, f.bw).worst() <= 1.0;
     return true;
 }
 

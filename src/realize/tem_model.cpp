@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
+#include <string>
 #include <utility>
 
 #include <Eigen/Eigenvalues>
@@ -28,10 +30,74 @@ namespace {
 using cplx = std::complex<double>;
 const cplx j(0.0, 1.0);
 
+bool finite(const Eigen::MatrixXd& m) { return m.allFinite(); }
+
+bool square(const Eigen::MatrixXd& m, Eigen::Index n) { return m.rows() == n && m.cols() == n; }
+
+// A matrix the structure may leave out: empty, or n by n and finite.
+bool optional_matrix(const Eigen::MatrixXd& m, Eigen::Index n) {
+    return m.size() == 0 || (square(m, n) && finite(m));
+}
+
 }  // namespace
 
-tem_model::tem_model(const tem_structure& t, bool lossy)
-    : t_(t), lossy_(lossy && t.conductivity > 0.0), rods_(int(t.capacitance.rows())) {
+bool check_structure(const tem_structure& t, std::string& error) {
+    const Eigen::Index n = t.capacitance.rows();
+    const auto refuse = [&](const std::string& why) {
+        error = "the TEM model's structure: " + why;
+        return false;
+    };
+    if (n < 1 || !square(t.capacitance, n))
+        return refuse("its capacitance matrix is not square with at least one rod");
+    if (!finite(t.capacitance) || !(t.capacitance.diagonal().minCoeff() > 0.0))
+        return refuse("its capacitance matrix is not finite with a positive diagonal");
+    if (!(std::isfinite(t.length) && t.length > 0.0)) return refuse("its length is not positive");
+    if (!(std::isfinite(t.offset) && t.offset >= 0.0))
+        return refuse("its rods' offset is not 0 or more");
+    const auto rods = std::size_t(n);
+    if (t.short_end.size() != rods || t.loading.size() != rods)
+        return refuse("its shorted ends and loading capacitances are not one a rod");
+    for (std::size_t i = 0; i < rods; ++i) {
+        if (t.short_end[i] != 0 && t.short_end[i] != 1)
+            return refuse("rod " + std::to_string(i + 1) + " is not shorted at 0 or 1");
+        if (!std::isfinite(t.loading[i]))
+            return refuse("rod " + std::to_string(i + 1) + "'s loading is not finite");
+    }
+    if (t.offset > 0.0 && !(square(t.alone[0], n) && square(t.alone[1], n) && finite(t.alone[0]) &&
+                            finite(t.alone[1])))
+        return refuse("its rods alone near each wall are not n by n and finite");
+    if (!optional_matrix(t.end_capacitance, n) || !optional_matrix(t.gap_inductance, n))
+        return refuse("its ends' capacitance or gaps' inductance is not n by n and finite");
+    if (!(std::isfinite(t.conductivity) && t.conductivity >= 0.0))
+        return refuse("its conductivity is not 0 or more");
+    if (t.conductivity > 0.0 && !(square(t.resistance, n) && square(t.end_wall, n) &&
+                                  finite(t.resistance) && finite(t.end_wall)))
+        return refuse("its loss matrices are not n by n and finite");
+    // A port stands on its rod's line, a little off the shorted end (where
+    // it would be shorted itself): the planes closer than a part in 1e9 of
+    // the housing are one.
+    const double housing = t.length + t.offset, apart = 1e-6 * housing;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const tem_port& p = t.ports[k];
+        const std::string port = k == 0 ? "port 1" : "port 2";
+        if (p.rod < 0 || p.rod >= n) return refuse(port + " is not on one of its rods");
+        const bool at_zero = t.short_end[std::size_t(p.rod)] == 0;
+        const double from_short = at_zero ? p.z : housing - p.z;
+        if (!(std::isfinite(p.z) && from_short > apart && from_short <= t.length + apart))
+            return refuse(port + " is not on its rod's line off the shorted end");
+        const tap_wire& w = t.wires[k];
+        if (!(std::isfinite(w.length) && w.length >= 0.0 && std::isfinite(w.impedance) &&
+              std::isfinite(w.junction) && (w.length == 0.0 || w.impedance > 0.0)))
+            return refuse(port + "'s tap wire is not of a finite length and impedance");
+    }
+    return true;
+}
+
+tem_model::tem_model(const tem_structure& t, bool lossy) : lossy_(false) {
+    if (!check_structure(t, error_)) return;
+    t_ = t;
+    lossy_ = lossy && t.conductivity > 0.0;
+    rods_ = int(t.capacitance.rows());
     const bool offset = t.offset > 0.0;
     housing_ = t.length + t.offset;
     planes_ = {0.0, housing_};
@@ -489,6 +555,10 @@ design::s_params tem_model::lossless(double f_hz) const {
 // 1/50 A into its node), the other terminated: S_kk = 2 V_k - 1,
 // S_lk = 2 V_l.
 design::s_params tem_model::response(double f_hz) const {
+    if (!valid()) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}};
+    }
     if (!lossy_) {
         // At the rare frequency where B is singular (a resonance that the
         // open ports do not see) the direct solution below still holds.
@@ -511,6 +581,7 @@ design::s_params tem_model::response(double f_hz) const {
 }
 
 Eigen::MatrixXcd tem_model::open_end_admittance(double f_hz) const {
+    if (!valid()) return {};
     Eigen::MatrixXcd y = nodal(f_hz);
     for (const int node : port_node_) y(node, node) += 1.0 / port_ohm;
     // Eliminate every node but the open ends (Schur complement).

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -71,6 +72,17 @@ struct tem_structure {
     Eigen::MatrixXd end_wall;    // dimensionless
 };
 
+// Whether `t` is a structure the model can be made of: n rods (the
+// capacitance matrix n by n, at least one rod) with every per-rod vector and
+// every matrix given of size n (the optional ones empty or n by n; the
+// resistance and end-wall matrices where the conductivity is above 0),
+// finite values, a positive length, an offset of 0 or more, each rod shorted
+// at 0 or 1, a positive diagonal of the capacitance matrix, ports on rods
+// that exist, within their lines and off their shorted ends, and tap wires
+// of finite impedance, positive where they have a length. False with one
+// line naming the first that is not.
+bool check_structure(const tem_structure& t, std::string& error);
+
 // The rods present in a section between two node planes, and their nodes
 // at its near and far plane (-1: shorted, no node).
 struct section_nodes {
@@ -82,8 +94,13 @@ struct section_nodes {
 class tem_model {
   public:
     // Without `lossy` the conductor loss is left out whatever the
-    // structure's conductivity.
+    // structure's conductivity. A structure check_structure refuses makes a
+    // model that is not valid(): error() says why, its responses are NaN
+    // and its admittance matrix is empty.
     tem_model(const tem_structure& t, bool lossy);
+
+    bool valid() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
 
     // S-parameters at f Hz.
     design::s_params response(double f_hz) const;
@@ -96,6 +113,7 @@ class tem_model {
     Eigen::MatrixXcd open_end_admittance(double f_hz) const;
 
   private:
+    std::string error_;
     Eigen::MatrixXcd nodal(double f_hz) const;  // ports not yet terminated
     // Without loss: the nodal susceptance matrix B (the admittance is jB).
     Eigen::MatrixXd susceptance(double f_hz) const;

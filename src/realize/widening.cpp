@@ -38,7 +38,7 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     // Stage 1 at Fo; interdigital rods shortened where the taps' detuning
     // would need a negative capacitance.
     for (int round = 0; round < 4; ++round) {
-        if (!correct_at_f0(s, ds, f0_hz, refit)) return false;
+        if (!correct_at_f0(s, ds, f0_hz, refit, error)) return false;
         if (o.kind == realization_kind::combline || !shorten_for_tuning(s, f0_hz, slope)) break;
     }
     // Each bandwidth's solution in terms that change slowly with it (the
@@ -68,7 +68,9 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
                               bool last_width) {
         for (int round = 0, shortened = 0; round < (last_width ? 4 : 1); ++round) {
             const std::vector<double> before = s.mutual;
-            fit_response(s, band, g, slope, symmetric_design(at), last_width);
+            const band_fit_stop stop =
+                fit_response(s, band, g, slope, symmetric_design(at), last_width);
+            if (!band_fit_holds(stop, s, band, g, error)) return false;
             // A rod that would need a negative capacitance: all rods shorter,
             // that one bare, and the fit again.
             if (o.kind == realization_kind::interdigital && shortened < 3 &&
@@ -78,6 +80,9 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
                 continue;
             }
             if (!refit(s)) return false;
+            // Couplings still moving after the last refit are left to the
+            // description, which solves the rods as built and says whether
+            // they are within the bounds.
             double change = 0.0;
             for (std::size_t k = 0; k < before.size(); ++k)
                 change = std::max(change, std::fabs(s.mutual[k] / before[k] - 1.0));

@@ -2,6 +2,8 @@
 // from the filter named, the shipped example's rows and text, the refusals,
 // and the realized structure's Touchstone file read back.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <regex>
@@ -84,7 +86,7 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
         if (names.empty() || names.back() != r.quantity) names.push_back(r.quantity);
         by_name[r.quantity].push_back(r.value);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"housing_width",
+    ASSERT_EQ(names, (std::vector<std::string>{"housing_width",
                                                "housing_height",
                                                "housing_length",
                                                "rod_x",
@@ -104,10 +106,18 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
                                                "qu_estimate",
                                                "realized_f0",
                                                "realized_bw_3db",
-                                               "realized_return_loss"}));
+                                               "realized_return_loss",
+                                               "ideal_f0",
+                                               "ideal_bw_3db",
+                                               "ideal_return_loss",
+                                               "lossless_f0",
+                                               "lossless_bw_3db",
+                                               "lossless_return_loss",
+                                               "realized_within_bounds"}));
     for (const char* per_rod :
          {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance", "end_fringing"})
-        EXPECT_EQ(by_name[per_rod].size(), 5u) << per_rod;
+        ASSERT_EQ(by_name[per_rod].size(), 5u) << per_rod;
+    ASSERT_EQ(by_name["tap_wire_length"].size(), 2u);
     ASSERT_EQ(by_name["capacitance"].size(), 25u);
     ASSERT_EQ(by_name["tap_height"].size(), 2u);
 
@@ -162,6 +172,11 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
     EXPECT_NEAR(by_name["realized_f0"][0], 1000.0, 1.0);
     EXPECT_GT(by_name["realized_return_loss"][0], 17.4);
     EXPECT_GT(by_name["qu_estimate"][0], 3000.0);
+    // Within the first-pass bounds, as the figures beside it show.
+    EXPECT_EQ(by_name["realized_within_bounds"][0], 1.0);
+    EXPECT_LE(std::fabs(by_name["lossless_f0"][0] - 1000.0), 0.02 * 50.0);
+    EXPECT_NEAR(by_name["lossless_bw_3db"][0] / by_name["ideal_bw_3db"][0], 1.0, 0.02);
+    EXPECT_GE(by_name["lossless_return_loss"][0], by_name["ideal_return_loss"][0] - 2.0);
 
     const tool_result text = run({report, "--realize", "combline"});
     ASSERT_EQ(text.status, 0) << text.err;
@@ -175,6 +190,22 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
           "Structure with copper loss", "ripple band, 975.312 to 1025.312 MHz"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
     EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
+    // The CSV's figures are the text's, to the digits the text prints.
+    for (const auto& [name, rows] : {std::pair{"Ideal circuit, lossless", "ideal"},
+                                     {"Structure, lossless", "lossless"},
+                                     {"Structure with copper loss", "realized"}}) {
+        SCOPED_TRACE(name);
+        const std::size_t at = text.out.find(std::string("    ") + name + "  ");
+        ASSERT_NE(at, std::string::npos);
+        double centre = 0.0, width = 0.0, return_loss = 0.0;
+        ASSERT_EQ(std::sscanf(text.out.c_str() + at + 4 + std::strlen(name), "%lf %lf %lf", &centre,
+                              &width, &return_loss),
+                  3);
+        const std::string row = rows;
+        EXPECT_NEAR(by_name[row + "_f0"][0], centre, 0.0005);
+        EXPECT_NEAR(by_name[row + "_bw_3db"][0], width, 0.0005);
+        EXPECT_NEAR(by_name[row + "_return_loss"][0], return_loss, 0.005);
+    }
 }
 
 // The tap wires' inductance the text prints, against the closed form from
@@ -244,6 +275,11 @@ TEST_F(Realization, TheTextSaysWhereTheFirstPassBoundsAreNotMet) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("a lower --theta0 or more resonators come closer."), std::string::npos);
+    const tool_result csv =
+        run({"--response", "chebyshev", "--n", "3", "--f0", "1000", "--bw", "150", "--ripple",
+             "0.05", "--realize", "combline", "--theta0", "60", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.out.find("\nrealized_within_bounds,,,0,\n"), std::string::npos) << csv.out;
 }
 
 // Every refusal is one line naming what does not fit and the option to

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "endfield/graded_lines.hpp"
 #include "endfield/grid_laplace.hpp"
@@ -95,6 +96,47 @@ TEST(GridLaplace, AgainstExactResults) {
         EXPECT_LT(c48, exact);
         EXPECT_NEAR((2.0 * c48 - c24) / exact, 1.0, 0.005);
     }
+}
+
+// Conjugate gradients that stop short of the tolerance (a potential that is
+// not a number: no residual ever falls below it) are said, with what they
+// reached, and no charges handed on; the same system solves where they can.
+TEST(GridLaplace, AStalledSolutionIsSaidNotReturned) {
+    const double D = 20.0, d = 8.0;
+    const grid g = rod_in_square(D, d, 12, D);
+    std::vector<bool> held(g.nodes(), false);
+    std::vector<double> v(g.nodes(), 0.0);
+    for (std::size_t j = 0; j < g.y.size(); ++j)
+        for (std::size_t i = 0; i < g.x.size(); ++i) {
+            const double dx = g.x[i] - D / 2, dy = g.y[j] - D / 2;
+            if (dx * dx + dy * dy <= d * d / 4)
+                held[g.node(i, j, 0)] = true, v[g.node(i, j, 0)] = 1;
+        }
+    const laplace_system line(g, {true, true, true, true, false, false}, held);
+    std::vector<double> stalls = v;
+    for (std::size_t n = 0; n < g.nodes(); ++n)
+        if (held[n]) {
+            stalls[n] = std::nan("");
+            break;
+        }
+    try {
+        line.charges(stalls, 1e-12);
+        ADD_FAILURE() << "charges handed on from a stalled solution";
+    } catch (const field_not_solved& e) {
+        const std::string what = e.what();
+        EXPECT_TRUE(what.starts_with("the finite-difference field (conjugate gradients on "))
+            << what;
+        EXPECT_NE(what.find(" iterations at a relative residual of nan, short of 1e-12"),
+                  std::string::npos)
+            << what;
+    }
+    double total = 0.0;
+    const std::vector<double> q = line.charges(v, 1e-12);
+    for (std::size_t n = 0; n < g.nodes(); ++n) total += v[n] * q[n];
+    // The staircase thinner than the rod by a part of a cell: a little low.
+    const double exact = 376.730313 / (59.9585 * std::log(1.0787 * D / d));
+    EXPECT_LT(total, exact);
+    EXPECT_GT(total, 0.9 * exact);
 }
 
 // A magnetic scalar potential around bodies its flux does not enter: the

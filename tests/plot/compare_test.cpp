@@ -90,7 +90,7 @@ TEST_F(Compare, CsvNamesTheReportOfEachRow) {
 
     const tool_result two = tool({"--csv", "--compare=3,2", at("three.txt")});
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_EQ(lines_of(table_of(two.out)).size(), 1 + 41 + 21u);
+    ASSERT_EQ(lines_of(table_of(two.out)).size(), 1 + 41 + 21u);
     EXPECT_TRUE(lines_of(table_of(two.out))[1].starts_with("2,900.00,"));
 }
 

@@ -126,7 +126,7 @@ TEST_F(Overlay, ATouchstoneFileAlone) {
     const auto panels = blocks_by_panel(script);
     EXPECT_EQ(panels.size(), 4u);
     for (const char* panel : {"Loss", "VSWR", "Time Delay", "Phase"})
-        EXPECT_EQ(panels.at(panel).size(), 1u) << panel;
+        ASSERT_EQ(panels.at(panel).size(), 1u) << panel;
     const auto blocks = data_blocks(script);
     for (const curve_point& p : points_of(blocks.at(panels.at("Time Delay")[0])))
         EXPECT_NEAR(p.value, 2.5, 1e-9);

@@ -9,6 +9,7 @@
 #include "realize/realization.hpp"
 #include "realize/tem_model.hpp"
 #include "support/named_filter.hpp"
+#include "support/precondition.hpp"
 
 namespace brantover::realize {
 namespace {
@@ -24,10 +25,13 @@ realize_options options(realization_kind kind, double theta0 = 45.0) {
     return o;
 }
 
+// Stops the test where the filter is not realized: nothing after it has a
+// structure to look at.
 realization realized(const design::filter_spec& f, const realize_options& o) {
     realization r;
     std::string error;
-    EXPECT_TRUE(realize_bandpass(f, design::element_values(f), o, r, error)) << error;
+    const bool done = realize_bandpass(f, design::element_values(f), o, r, error);
+    testing::require(done, "realized: " + error);
     return r;
 }
 
@@ -349,8 +353,13 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
          "thinner "
          "(--bar-thickness)"},
         {lin, thin_lines, "rod 1 would be only "},
-        {chebyshev(1, 1000.0, 900.0), options(realization_kind::combline),
-         "the tap for the external Q of 0.2391 would lie beyond the open end of rod 1"},
+        {chebyshev(2, 1000.0, 990.0), options(realization_kind::combline),
+         "the tap for the external Q of "},
+        {chebyshev(1, 1000.0, 20.0), options(realization_kind::combline),
+         "one resonator is not realized: tapped twice on its rod, its 3 dB centre falls a tenth "
+         "of its bandwidth or more below its match"},
+        {chebyshev(1, 1000.0, 5.0), options(realization_kind::interdigital),
+         "one resonator is not realized: "},
     };
     for (const refusal& c : cases) {
         realization r;

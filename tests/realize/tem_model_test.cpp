@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 
 #include "realize/physics.hpp"
 #include "realize/tem_model.hpp"
@@ -199,6 +200,71 @@ TEST(TemModel, LoadingBehindTheGapsAddsTheBranchesInverse) {
                 EXPECT_NEAR(added(r, k).real(), 0.0, 1e-9 * scale) << f;
                 EXPECT_NEAR(added(r, k).imag(), expected, 1e-9 * scale) << f << " " << r << k;
             }
+    }
+}
+
+// A structure whose sizes, lengths or values do not make a model is refused
+// whole: the model says why, gives NaN for its response and an empty
+// admittance matrix, and touches nothing it was not given (an empty
+// structure, as a failed realization leaves, included).
+TEST(TemModel, RefusesAStructureItCannotBeMadeOf) {
+    const tem_structure good = single_rod(5.0, 0.04, 0.006, 1.5e-12);
+    {
+        const tem_model m(good, true);
+        ASSERT_TRUE(m.valid()) << m.error();
+        EXPECT_TRUE(std::isfinite(std::abs(m.response(1e9).s21)));
+    }
+    struct broken {
+        const char* what;
+        void (*spoil)(tem_structure&);
+    } const cases[] = {
+        {"empty", [](tem_structure& t) { t = tem_structure{}; }},
+        {"not square", [](tem_structure& t) { t.capacitance = Eigen::MatrixXd::Ones(1, 2); }},
+        {"NaN capacitance", [](tem_structure& t) { t.capacitance(0, 0) = std::nan(""); }},
+        {"negative diagonal", [](tem_structure& t) { t.capacitance(0, 0) = -1e-10; }},
+        {"zero length", [](tem_structure& t) { t.length = 0.0; }},
+        {"infinite length", [](tem_structure& t) { t.length = HUGE_VAL; }},
+        {"negative offset", [](tem_structure& t) { t.offset = -0.001; }},
+        {"offset without rows alone", [](tem_structure& t) { t.offset = 0.001; }},
+        {"short ends short", [](tem_structure& t) { t.short_end.clear(); }},
+        {"shorted at 2", [](tem_structure& t) { t.short_end = {2}; }},
+        {"loading too long",
+         [](tem_structure& t) {
+             t.loading = {1e-12, 1e-12};
+         }},
+        {"loading NaN", [](tem_structure& t) { t.loading = {std::nan("")}; }},
+        {"fringing 2 by 2",
+         [](tem_structure& t) { t.end_capacitance = Eigen::MatrixXd::Zero(2, 2); }},
+        {"gap inductance NaN",
+         [](tem_structure& t) {
+             t.gap_inductance = Eigen::MatrixXd::Constant(1, 1, std::nan(""));
+         }},
+        {"loss without matrices", [](tem_structure& t) { t.conductivity = 5.8e7; }},
+        {"negative conductivity", [](tem_structure& t) { t.conductivity = -1.0; }},
+        {"port on no rod", [](tem_structure& t) { t.ports[1].rod = 1; }},
+        {"port at the short", [](tem_structure& t) { t.ports[0].z = 0.0; }},
+        {"port beyond the open end", [](tem_structure& t) { t.ports[1].z = 0.05; }},
+        {"port NaN", [](tem_structure& t) { t.ports[0].z = std::nan(""); }},
+        {"wire without impedance", [](tem_structure& t) { t.wires[0].length = 0.008; }},
+        {"wire of negative length",
+         [](tem_structure& t) {
+             t.wires[1] = tap_wire{190.0, -0.008, 0.0};
+         }},
+    };
+    for (const broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        tem_structure t = good;
+        c.spoil(t);
+        std::string error;
+        EXPECT_FALSE(check_structure(t, error));
+        EXPECT_TRUE(error.starts_with("the TEM model's structure: ")) << error;
+        for (const bool lossy : {false, true}) {
+            const tem_model m(t, lossy);
+            EXPECT_FALSE(m.valid());
+            EXPECT_EQ(m.error(), error);
+            EXPECT_TRUE(std::isnan(m.response(1e9).s21.real()));
+            EXPECT_EQ(m.open_end_admittance(1e9).size(), 0);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "program_fixture.hpp"
+#include "support/precondition.hpp"
 
 extern char** environ;
 
@@ -71,7 +72,9 @@ struct ProcessTest : work_folder {
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         std::filesystem::current_path(before);
         posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << argv[0];
+        // No process: waiting for pid 0 would wait for any child of the test.
+        brantover::testing::require(spawned == 0,
+                                    std::string("posix_spawn of ") + argv[0] + " failed");
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
         process_result r;
@@ -105,9 +108,12 @@ struct ProcessTest : work_folder {
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ), 0);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
         std::filesystem::current_path(before);
         posix_spawnattr_destroy(&attr);
+        // No process, no pid: signalling pid 0 would reach the test itself.
+        brantover::testing::require(spawned == 0 && pid > 0,
+                                    std::string("posix_spawn of ") + argv[0] + " failed");
         return pid;
     }
 
@@ -129,8 +135,8 @@ struct ProcessTest : work_folder {
 
     conversation start_conversation(std::vector<std::string> prefix = {}) {
         int in[2], out[2];
-        EXPECT_EQ(pipe(in), 0);
-        EXPECT_EQ(pipe(out), 0);
+        // Without the pipes the descriptors below would be any numbers.
+        brantover::testing::require(pipe(in) == 0 && pipe(out) == 0, "the console's pipes");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);

@@ -29,6 +29,22 @@ struct cross_section {
     std::vector<double> size;    // diameters or bar widths
 };
 
+// Whether a point (dx, dy) from a rod's axis is of its metal: a round rod of
+// diameter `size`, or a bar `size` wide and `bar_thickness` thick, taken
+// `slack` larger all round so that a grid's node drawn on a face, rounded,
+// is on it. Every grid that stairs a rod (the end fields, the tap junction,
+// the full-wave mesh) asks this one question.
+inline bool in_rod(rod_shape shape, double size, double bar_thickness, double dx, double dy,
+                   double slack) {
+    const double r = 0.5 * size + slack;
+    if (shape == rod_shape::round) return dx * dx + dy * dy <= r * r;
+    return (dx < 0.0 ? -dx : dx) <= r && (dy < 0.0 ? -dy : dy) <= 0.5 * bar_thickness + slack;
+}
+
+// The slack of a grid's nodes on a rod's faces, as a fraction of the
+// housing height: far above rounding, far below any cell.
+inline constexpr double on_face = 1e-9;
+
 // Whether the rods fit: positive finite dimensions, every rod inside the
 // housing and clear of its neighbours. Otherwise a one-line reason naming
 // the rod, counted from 1 ("rod 3 touches rod 4", "rod 1 does not fit

@@ -36,40 +36,37 @@ void housing_green::for_images(double x, double xs, F&& f) const {
 }
 
 // With E = exp(-a |dx|): |1 - E exp(-j a s)|^2 = (1 - E)^2 + 4 E sin^2(a s / 2),
-// s = y + ys over s = y - ys; written so that no difference of nearly equal
-// numbers is taken.
+// s = y + ys for the image in the covers, s = y - ys for the charge; written so
+// that no difference of nearly equal numbers is taken. Every term of the
+// strip's potential, its slope and its wall charges is this one distance.
+housing_green::strip_span housing_green::span(double dx) const {
+    return {std::exp(-a_ * std::fabs(dx)), -std::expm1(-a_ * std::fabs(dx))};
+}
+
+double housing_green::distance(strip_span t, double s) const {
+    return t.one_less * t.one_less + 4.0 * t.e * sin_half_squared(a_ * s);
+}
+
 double housing_green::strip(double dx, double y, double ys) const {
-    const double e = std::exp(-a_ * std::fabs(dx));
-    const double one_less = std::expm1(-a_ * std::fabs(dx));
-    const double num = one_less * one_less + 4.0 * e * sin_half_squared(a_ * (y + ys));
-    const double den = one_less * one_less + 4.0 * e * sin_half_squared(a_ * (y - ys));
-    return std::log(num / den) / (4.0 * pi);
+    const strip_span t = span(dx);
+    return std::log(distance(t, y + ys) / distance(t, y - ys)) / (4.0 * pi);
 }
 
 double housing_green::strip_regular(double dx, double y, double ys) const {
-    const double e = std::exp(-a_ * std::fabs(dx));
-    const double one_less = std::expm1(-a_ * std::fabs(dx));
-    const double num = one_less * one_less + 4.0 * e * sin_half_squared(a_ * (y + ys));
+    const strip_span t = span(dx);
     const double dist2 = dx * dx + (y - ys) * (y - ys);
-    // den / dist2 tends to a^2 where the points meet.
-    double den_over = a_ * a_;
-    if (dist2 > 0.0) {
-        const double den = one_less * one_less + 4.0 * e * sin_half_squared(a_ * (y - ys));
-        den_over = den / dist2;
-    }
-    return std::log(num / den_over) / (4.0 * pi);
+    // The distance over dist2 tends to a^2 where the points meet.
+    const double den_over = dist2 > 0.0 ? distance(t, y - ys) / dist2 : a_ * a_;
+    return std::log(distance(t, y + ys) / den_over) / (4.0 * pi);
 }
 
+// d/d(dx) of ln(distance): 2 a E (1 - E - 2 sin^2(a s / 2)) / distance.
 double housing_green::strip_slope(double dx, double y, double ys) const {
-    const double e = std::exp(-a_ * std::fabs(dx));
-    const double one_less = -std::expm1(-a_ * std::fabs(dx));  // 1 - E
-    const double ss = sin_half_squared(a_ * (y + ys));
-    const double sd = sin_half_squared(a_ * (y - ys));
-    const double num = one_less * one_less + 4.0 * e * ss;
-    const double den = one_less * one_less + 4.0 * e * sd;
-    const double slope =
-        (2.0 * a_ * e * (one_less - 2.0 * ss) / num - 2.0 * a_ * e * (one_less - 2.0 * sd) / den) /
-        (4.0 * pi);
+    const strip_span t = span(dx);
+    const auto log_slope = [&](double s) {
+        return 2.0 * a_ * t.e * (t.one_less - 2.0 * sin_half_squared(a_ * s)) / distance(t, s);
+    };
+    const double slope = (log_slope(y + ys) - log_slope(y - ys)) / (4.0 * pi);
     return dx >= 0.0 ? slope : -slope;
 }
 
@@ -91,17 +88,15 @@ double housing_green::regular(point z, point zs) const {
     return g;
 }
 
-// Cover y = 0: sigma = -dphi/dy = -a E sin(a ys) / (pi P),
-// P = (1 - E)^2 + 4 E sin^2(a ys / 2).
+// Cover y = 0: sigma = -dphi/dy = -a E sin(a ys) / (pi P), P the distance
+// with s = ys.
 double housing_green::cover_charge(double x, point zs) const {
     const double ys = zs.imag();
     const double s = std::sin(a_ * ys);
-    const double half = sin_half_squared(a_ * ys);
     double sigma = 0.0;
     for_images(x, zs.real(), [&](double dx, double sign) {
-        const double e = std::exp(-a_ * std::fabs(dx));
-        const double one_less = std::expm1(-a_ * std::fabs(dx));
-        sigma -= sign * a_ * e * s / (pi * (one_less * one_less + 4.0 * e * half));
+        const strip_span t = span(dx);
+        sigma -= sign * a_ * t.e * s / (pi * distance(t, ys));
     });
     return sigma;
 }

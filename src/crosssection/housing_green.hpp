@@ -39,6 +39,15 @@ class housing_green {
     double height() const { return height_; }
 
   private:
+    // E = exp(-a |dx|) and 1 - E at a horizontal distance dx from a charge.
+    struct strip_span {
+        double e, one_less;
+    };
+    strip_span span(double dx) const;
+    // |1 - E exp(-j a s)|^2, the squared distance in the map that opens the
+    // strip: s = y - ys for the charge, y + ys for its image in the covers.
+    double distance(strip_span t, double s) const;
+
     // Between the covers alone: potential of a unit charge at (0, ys) seen
     // at (dx, y), and that potential plus ln|(dx, y - ys)| / (2 pi).
     double strip(double dx, double y, double ys) const;

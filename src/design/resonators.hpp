@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/prototype.hpp"
+#include "shared/physical_constants.hpp"
 
 namespace brantover::design {
 
@@ -20,7 +21,7 @@ struct bandpass_design {
 };
 
 struct bandstop_design {
-    double z0 = 50.0;               // ohm
+    double z0 = reference_ohm;      // ohm
     std::vector<double> slope;      // [i-1] = x_i / Z0
     std::vector<double> slope_ohm;  // x_i, ohm
     double transformer_ohm = 0.0;   // Z0 sqrt(g(n+1)); 0 when g(n+1) is 1

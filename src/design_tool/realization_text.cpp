@@ -98,7 +98,7 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
     const auto wire_nh = [&](std::size_t k) {
         // A short line of impedance Z and length l seen as a series
         // inductance: Z tan(beta l) / omega.
-        const double beta_l = w0 / realize::light_speed * r.tap_wire_length[k] * 1e-3;
+        const double beta_l = w0 / light_speed * r.tap_wire_length[k] * 1e-3;
         return r.tap_wire_impedance[k] * std::tan(beta_l) / w0 * 1e9;
     };
     const bool combline = r.options.kind == realize::realization_kind::combline;

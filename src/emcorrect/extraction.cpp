@@ -8,6 +8,7 @@
 
 #include <ceres/ceres.h>
 
+#include "design/passband.hpp"
 #include "realize/tem_model.hpp"
 
 namespace brantover::emcorrect {
@@ -93,24 +94,13 @@ realize::tem_structure corrected_model(const realize::realization& r,
 }
 
 double half_power_centre(const response_points& p) {
-    const auto power = [&](std::size_t k) { return std::norm(p.s[k].s21); };
-    const std::size_t count = std::min(p.freq.size(), p.s.size());
-    std::size_t first = count, last = 0;
-    for (std::size_t k = 0; k < count; ++k)
-        if (power(k) >= 0.5) {
-            first = std::min(first, k);
-            last = k;
-        }
-    if (first == count) return 0.0;
-    // Each edge where |S21|^2 crosses a half, between the grid's points.
-    const auto crossing = [&](std::size_t in, std::size_t out) {
-        const double a = power(in), b = power(out);
-        const double t = (a - 0.5) / (a - b);
-        return p.freq[in] + t * (p.freq[out] - p.freq[in]);
-    };
-    const double low = first > 0 ? crossing(first, first - 1) : p.freq[first];
-    const double high = last + 1 < count ? crossing(last, last + 1) : p.freq[last];
-    return std::sqrt(low * high);
+    std::vector<double> power(std::min(p.freq.size(), p.s.size()));
+    for (std::size_t k = 0; k < power.size(); ++k) power[k] = std::norm(p.s[k].s21);
+    const design::sampled_passband band = design::half_power_band(p.freq, power);
+    // A response that nowhere comes within 3 dB of full transmission shows
+    // no passband to find a filter's corrections from.
+    if (!band.found || band.highest < design::half_power(1.0)) return 0.0;
+    return band.centre();
 }
 
 bool extract_correction(const realize::realization& r, const response_points& simulated,

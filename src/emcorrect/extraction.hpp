@@ -35,8 +35,8 @@ struct extraction {
 // skirts, its half-power centre -+ this many bandwidths.
 inline constexpr double band_half_width = 0.75;
 
-// The geometric mean of the outermost frequencies where |S21|^2 crosses a
-// half (interpolated between points); 0 when it nowhere reaches a half.
+// The centre of the passband (design::half_power_band); 0 when |S21|^2
+// nowhere reaches a half.
 double half_power_centre(const response_points& p);
 
 // Fits the corrections to the response `simulated` of the dimensions of

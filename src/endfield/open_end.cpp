@@ -51,11 +51,9 @@ constexpr box_faces window_faces{true, true, true, false, true, false};
 
 // Whether (x, y) lies in rod m's cross-section.
 bool inside(const open_ends& e, int m, double x, double y) {
-    const double eps = 1e-9 * e.row.height;
-    const double dx = x - e.row.x[std::size_t(m)], dy = y - 0.5 * e.row.height;
-    const double r = half_size(e, m);
-    if (e.row.shape == crosssection::rod_shape::round) return dx * dx + dy * dy <= r * r + eps * r;
-    return std::fabs(dx) <= r + eps && std::fabs(dy) <= 0.5 * e.row.bar_thickness + eps;
+    return crosssection::in_rod(e.row.shape, e.row.size[std::size_t(m)], e.row.bar_thickness,
+                                x - e.row.x[std::size_t(m)], y - 0.5 * e.row.height,
+                                crosssection::on_face * e.row.height);
 }
 
 // The cells of an end grid: across the rods (twice that across the

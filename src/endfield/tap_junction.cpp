@@ -58,16 +58,16 @@ double line_energy(const std::vector<double>& across, const std::vector<double>&
 struct junction_metal {
     const tap_junction& t;
     bool in_rod(double x, double y, double z) const {
-        if (z > t.rod_length) return false;
-        const double r = 0.5 * t.rod_size, dx = x - t.rod_centre, dy = y - 0.5 * t.height;
-        if (t.shape == crosssection::rod_shape::bar)
-            return std::fabs(dx) <= r + 1e-9 * t.height &&
-                   std::fabs(dy) <= 0.5 * t.bar_thickness + 1e-9 * t.height;
-        return dx * dx + dy * dy <= r * r * (1.0 + 1e-9);
+        return z <= t.rod_length &&
+               crosssection::in_rod(t.shape, t.rod_size, t.bar_thickness, x - t.rod_centre,
+                                    y - 0.5 * t.height, crosssection::on_face * t.height);
     }
+    // The wire, a round rod along x.
     bool in_wire(double x, double y, double z) const {
-        const double a = 0.5 * t.wire_diameter, dy = y - 0.5 * t.height, dz = z - t.tap;
-        return x <= t.rod_centre && dy * dy + dz * dz <= a * a * (1.0 + 1e-9);
+        return x <= t.rod_centre &&
+               crosssection::in_rod(crosssection::rod_shape::round, t.wire_diameter, 0.0,
+                                    y - 0.5 * t.height, z - t.tap,
+                                    crosssection::on_face * t.height);
     }
 };
 

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "shared/physical_constants.hpp"
+
 namespace brantover::fit {
 
 namespace {
 
-constexpr double light_mm_per_s = 299792458.0e3;
+constexpr double light_mm_per_s = light_speed * 1e3;
 
 }  // namespace
 

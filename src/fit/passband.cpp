@@ -1,10 +1,11 @@
-// The 3 dB points by linear interpolation of |S21|^2 between the points
-// either side; the reflection zeros by a fall and a rise of |S11| (and of
+// The reflection zeros by a fall and a rise of |S11| (and of
 // |S22|) by a fixed step, which noise far below the step does not make.
 #include "fit/passband.hpp"
 
 #include <algorithm>
 #include <cstddef>
+
+#include "design/passband.hpp"
 
 namespace brantover::fit {
 
@@ -44,24 +45,15 @@ passband passband_of(const std::vector<double>& freq_hz,
                      const std::vector<std::complex<double>>& s11,
                      const std::vector<std::complex<double>>& s22) {
     passband p;
-    const std::size_t count = freq_hz.size();
-    if (count == 0) return p;
-    std::vector<double> power(count);
-    for (std::size_t k = 0; k < count; ++k) power[k] = std::norm(s21[k]);
-    const double half = 0.5 * *std::max_element(power.begin(), power.end());
-    std::size_t first = 0, last = count - 1;
-    while (power[first] < half) ++first;
-    while (power[last] < half) --last;
-    // Where |S21|^2 crosses half its highest between point `out` (below it)
-    // and point `in`.
-    const auto crossing = [&](std::size_t out, std::size_t in) {
-        const double t = (half - power[out]) / (power[in] - power[out]);
-        return freq_hz[out] + t * (freq_hz[in] - freq_hz[out]);
-    };
-    p.open_below = first == 0;
-    p.open_above = last == count - 1;
-    p.low_hz = p.open_below ? freq_hz.front() : crossing(first - 1, first);
-    p.high_hz = p.open_above ? freq_hz.back() : crossing(last + 1, last);
+    std::vector<double> power(std::min(freq_hz.size(), s21.size()));
+    for (std::size_t k = 0; k < power.size(); ++k) power[k] = std::norm(s21[k]);
+    const design::sampled_passband band = design::half_power_band(freq_hz, power);
+    if (!band.found) return p;
+    p.low_hz = band.low;
+    p.high_hz = band.high;
+    p.open_below = band.open_below;
+    p.open_above = band.open_above;
+    const std::size_t first = band.first, last = band.last;
     p.reflection_zeros = std::min(dips(s11, first, last), dips(s22, first, last));
     return p;
 }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "design/passband.hpp"
+
 namespace brantover::fit {
 
 struct passband {
-    // The outermost frequencies where |S21| is 3 dB below its highest in the
-    // band, between the points either side.
+    // The band's 3 dB edges (design::half_power_band).
     double low_hz = 0.0, high_hz = 0.0;
     // |S21| is within 3 dB of its highest at the band's edge: the passband
     // runs past it, and low_hz or high_hz is the edge.
@@ -22,7 +23,7 @@ struct passband {
     // is not counted, so that the count is never above the zeros' own.
     int reflection_zeros = 0;
 
-    double centre_hz() const { return 0.5 * (low_hz + high_hz); }
+    double centre_hz() const { return design::passband_centre(low_hz, high_hz); }
 };
 
 // The passband of a response at increasing frequencies; empty vectors give

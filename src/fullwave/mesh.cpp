@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crosssection/cross_section.hpp"
 #include "endfield/graded_lines.hpp"
 #include "endfield/grid_laplace.hpp"
 #include "endfield/staircase.hpp"
@@ -83,10 +84,12 @@ void lay_across(const realize::realization& r, fdtd_mesh& m, double largest) {
 std::vector<double> staircase_capacitance(const realize::realization& r, const fdtd_mesh& m) {
     const endfield::grid g{m.x, m.y, {0.0}};
     const double b = r.housing_height;
+    // The rod as drawn: a hair wider than its size.
     const auto inside = [&](int k, double x, double y) {
-        const double dx = x - r.rod_x[std::size_t(k)], dy = y - b / 2.0;
-        const double radius = m.drawn_size[std::size_t(k)] / 2.0;
-        return dx * dx + dy * dy <= radius * radius * (1.0 + drawn_margin);
+        const double size = m.drawn_size[std::size_t(k)];
+        return crosssection::in_rod(crosssection::rod_shape::round, size, 0.0,
+                                    x - r.rod_x[std::size_t(k)], y - b / 2.0,
+                                    drawn_margin * size / 2.0);
     };
     // A node is of rod k's metal when it is inside the rod, or when an edge
     // from it has its middle inside: the solver makes an edge metal by its
@@ -160,7 +163,7 @@ fdtd_mesh mesh_by(const realize::realization& r, double f_high, const mesh_rules
     m.rules = rules;
     const double L = r.housing_length;
     const double l = r.rod_length, gap = L - l;
-    const double largest = realize::light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
+    const double largest = light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
     const bool round = round_rods(r);
 
     // A bar's cells are counted across the less of its width and thickness.

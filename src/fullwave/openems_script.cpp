@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "crosssection/cross_section.hpp"
 #include "realize/physics.hpp"
 #include "tools/inert_text.hpp"
 
@@ -52,21 +53,23 @@ def fail(message, status=2):
     sys.exit(status)
 
 
+def in_rod(dx, dy, size, slack):
+    """Whether a point (dx, dy) from a rod's axis is of its metal, the rod
+    taken `slack` larger all round so that a node on its face, rounded, is
+    on it (brantover-design asks the same of every grid it stairs)."""
+    r = size / 2 + slack
+    if rod_shape == 'round':
+        return dx * dx + dy * dy <= r * r
+    return abs(dx) <= r and abs(dy) <= bar_thickness / 2 + slack
+
+
 def face_nodes(x, size):
-    """The mesh nodes on a rod's end face: its loading capacitance spans
-    the gap from each of them to the wall, so that the capacitance is
-    spread over the face as a capacitor filling the gap would be."""
-    nodes = []
-    for xi in mesh_x:
-        for yj in mesh_y:
-            if rod_shape == 'round':
-                inside = (xi - x) ** 2 + (yj - b / 2) ** 2 < (size / 2) ** 2 * (1 - 1e-9)
-            else:
-                inside = (abs(xi - x) <= size / 2 * (1 + 1e-9)
-                          and abs(yj - b / 2) <= bar_thickness / 2 + 1e-9 * b)
-            if inside:
-                nodes.append((xi, yj))
-    return nodes
+    """The mesh nodes on a rod's end face, its rim included: its loading
+    capacitance spans the gap from each of them to the wall, so that the
+    capacitance is spread over the face as a capacitor filling the gap
+    would be."""
+    return [(xi, yj) for xi in mesh_x for yj in mesh_y
+            if in_rod(xi - x, yj - b / 2, size, on_face * b)]
 
 
 def run_engine(fdtd, work, threads):
@@ -247,8 +250,8 @@ long step_limit(const fdtd_mesh& m, const design::filter_spec& f) {
     // The Courant limit of the smallest cell in every direction: openEMS's
     // own step is no shorter.
     const double dx = smallest(m.x), dy = smallest(m.y), dz = smallest(m.z);
-    const double step = 1.0 / (realize::light_speed *
-                               std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy) + 1.0 / (dz * dz)));
+    const double step =
+        1.0 / (light_speed * std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy) + 1.0 / (dz * dz)));
     return long(std::ceil(60.0 / (f.bw * 1e6) / step));
 }
 
@@ -315,7 +318,7 @@ std::string openems_script(const realize::realization& r, const design::filter_s
       << "points = " << model_points << "\n"
       << "end_criteria = " << num(end_energy) << "  # -50 dB of the peak energy\n"
       << "max_steps = " << step_limit(m, f) << "  # 60 / BW of simulated time at least\n"
-      << "port_ohm = " << num(realize::port_ohm) << "\n"
+      << "port_ohm = " << num(reference_ohm) << "\n"
       << "touchstone = '" << model_touchstone << "'\n"
       << "touchstone_mark = " << python_literal(response_mark) << "\n\n"
       << "# The housing's inner width (x), height (y) and length (z).\n"
@@ -342,7 +345,8 @@ std::string openems_script(const realize::realization& r, const design::filter_s
       << "tap_wire_diameter = " << num(r.tap_wire_diameter) << "\n"
       << "wire_side = " << num(m.wire_side) << "  # the square drawn for it\n"
       << "port_length = " << num(m.port_length) << "\n"
-      << "drawn_margin = " << num(drawn_margin) << "\n\n"
+      << "drawn_margin = " << num(drawn_margin) << "\n"
+      << "on_face = " << num(crosssection::on_face) << "  # of b: a node on a rod's face\n\n"
       << "mesh_x = " << list(m.x) << "\n"
       << "mesh_y = " << list(m.y) << "\n"
       << "mesh_z = " << list(m.z) << "\n"

@@ -15,7 +15,7 @@ double slope_factor(double theta0) {
 }
 
 double tap_angle(double slope, double qe, double theta0) {
-    const double s = std::sin(theta0) * std::sqrt(slope * port_ohm / qe);
+    const double s = std::sin(theta0) * std::sqrt(slope * reference_ohm / qe);
     return s <= 1.0 && s <= std::sin(theta0) ? std::asin(s) : -1.0;
 }
 
@@ -40,7 +40,7 @@ bool design_equations(const design::bandpass_design& d, int n, double f0_hz,
             std::ostringstream s;
             s.precision(4);
             // Qe >= b Z0 needs a line admittance below Qe / (Z0 slope factor).
-            const double lowest = port_ohm * slope_factor(t.theta0) / qe[k];
+            const double lowest = reference_ohm * slope_factor(t.theta0) / qe[k];
             s << "the tap for the external Q of " << qe[k]
               << " would lie beyond the open end of rod " << (k == 0 ? 1 : n)
               << "; raise --line-impedance from " << o.line_impedance << " to above " << lowest

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design/passband.hpp"
+
 namespace brantover::realize {
 
 namespace {
@@ -81,9 +83,9 @@ response_figures measure_response(const std::function<design::s_params(double)>&
     worst = std::max(worst, reflection(s, 0.5 * (a + b)));
 
     response_figures r;
-    r.low = edge(s, f0, bw, peak / 2.0, -1.0);
-    r.high = edge(s, f0, bw, peak / 2.0, 1.0);
-    r.f0 = std::sqrt(r.low * r.high);
+    r.low = edge(s, f0, bw, design::half_power(peak), -1.0);
+    r.high = edge(s, f0, bw, design::half_power(peak), 1.0);
+    r.f0 = design::passband_centre(r.low, r.high);
     r.bw_3db = r.high - r.low;
     r.return_loss = worst > 0.0 ? -20.0 * std::log10(worst) : HUGE_VAL;
     return r;

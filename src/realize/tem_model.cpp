@@ -525,7 +525,7 @@ design::s_params tem_model::lossless_halves(double f_hz) const {
     const Eigen::VectorXd uo = Eigen::VectorXd::Unit(bo.rows(), port.odd);
     const double xe = be.partialPivLu().solve(ue)(port.even);
     const double xo = bo.partialPivLu().solve(uo)(port.odd);
-    const cplx ze = -j * xe / port_ohm, zo = -j * xo / port_ohm;  // normalized
+    const cplx ze = -j * xe / reference_ohm, zo = -j * xo / reference_ohm;  // normalized
     // Reflection of each half: (z - 1) / (z + 1); S11 and S21 their mean and
     // half difference.
     const cplx ge = (ze - 1.0) / (ze + 1.0), go = (zo - 1.0) / (zo + 1.0);
@@ -545,7 +545,7 @@ design::s_params tem_model::lossless(double f_hz) const {
     const Eigen::MatrixXd x = b.partialPivLu().solve(pick);
     Eigen::Matrix2cd z;
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c) z(r, c) = -j * x(port_node_[std::size_t(r)], c) / port_ohm;
+        for (int c = 0; c < 2; ++c) z(r, c) = -j * x(port_node_[std::size_t(r)], c) / reference_ohm;
     const Eigen::Matrix2cd s =
         (z - Eigen::Matrix2cd::Identity()) * (z + Eigen::Matrix2cd::Identity()).inverse();
     return {s(0, 0), s(1, 0), s(0, 1), s(1, 1)};
@@ -566,7 +566,7 @@ design::s_params tem_model::response(double f_hz) const {
         if (std::isfinite(std::abs(s.s11) + std::abs(s.s21) + std::abs(s.s22))) return s;
     }
     Eigen::MatrixXcd y = nodal(f_hz);
-    const double g0 = 1.0 / port_ohm;
+    const double g0 = 1.0 / reference_ohm;
     for (const int node : port_node_) y(node, node) += g0;
     Eigen::MatrixXcd drive = Eigen::MatrixXcd::Zero(nodes_, 2);
     drive(port_node_[0], 0) += g0;
@@ -583,7 +583,7 @@ design::s_params tem_model::response(double f_hz) const {
 Eigen::MatrixXcd tem_model::open_end_admittance(double f_hz) const {
     if (!valid()) return {};
     Eigen::MatrixXcd y = nodal(f_hz);
-    for (const int node : port_node_) y(node, node) += 1.0 / port_ohm;
+    for (const int node : port_node_) y(node, node) += 1.0 / reference_ohm;
     // Eliminate every node but the open ends (Schur complement).
     std::vector<int> keep(open_node_.begin(), open_node_.end()), drop;
     for (int k = 0; k < nodes_; ++k)

@@ -322,7 +322,7 @@ struct scanner {
         at = stage::network;
         if (!two) layout.reference[1] = layout.reference[0];
         const auto& z = layout.reference;
-        renormalize = z[0] != touchstone_ohm || (two && z[1] != touchstone_ohm);
+        renormalize = z[0] != reference_ohm || (two && z[1] != reference_ohm);
         if (option_line == 0)
             summary.notes.push_back(
                 "no option line: frequencies in GHz, S-parameters as magnitude and angle, "
@@ -449,7 +449,7 @@ struct scanner {
         }
         if (renormalize) {
             const auto& z = layout.reference;
-            p = renormalized(p, {z[0], layout.ports == 2 ? z[1] : touchstone_ohm}, touchstone_ohm);
+            p = renormalized(p, {z[0], layout.ports == 2 ? z[1] : reference_ohm}, reference_ohm);
         }
         if (!finite(p))
             return fail(point_line,

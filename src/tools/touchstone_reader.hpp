@@ -17,13 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/physical_constants.hpp"
 #include "tools/s_parameters.hpp"
 #include "tools/stored_report.hpp"
 
 namespace brantover::tools {
-
-// The port impedance every point is handed over at.
-inline constexpr double touchstone_ohm = 50.0;
 
 // The longest line read, not counting its end (LF or CR LF); a longer line
 // is a fault.
@@ -38,7 +36,7 @@ struct touchstone_layout {
     double hz_per_unit = 1e9;     // of the frequencies as written
     touchstone_format format = touchstone_format::ma;
     // Ohm at each port, as written; a one-port's twice.
-    std::array<double, 2> reference{50.0, 50.0};
+    std::array<double, 2> reference{reference_ohm, reference_ohm};
 };
 
 // What a whole pass learns.

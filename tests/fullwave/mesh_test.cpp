@@ -63,7 +63,7 @@ TEST(FullwaveMesh, TheStatedRulesHold) {
             const fdtd_mesh m = mesh_for(r, f_high, level);
             const mesh_rules rules = rules_of(level);
             const double largest =
-                realize::light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
+                light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
             for (const auto* lines : {&m.x, &m.y, &m.z}) {
                 for (std::size_t k = 1; k < lines->size(); ++k) {
                     const double cell = (*lines)[k] - (*lines)[k - 1];

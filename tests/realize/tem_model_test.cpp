@@ -62,7 +62,7 @@ TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
             };
             const cplx below = 1.0 / through(z_short, h);
             const cplx above = 1.0 / through(1.0 / (j * 2.0 * pi * f * load), l - h);
-            const cplx yz = (below + above) * port_ohm;
+            const cplx yz = (below + above) * reference_ohm;
             const design::s_params s = tem_model(t, true).response(f);
             EXPECT_LT(std::abs(s.s21 - 2.0 / (2.0 + yz)), 1e-9) << f << " " << sigma;
             EXPECT_LT(std::abs(s.s11 + yz / (2.0 + yz)), 1e-9) << f << " " << sigma;
@@ -83,7 +83,7 @@ TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
             const cplx zc_alone = std::sqrt(series_alone / shunt_alone);
             const cplx th = std::tanh(gamma_alone * offset);
             const cplx at_step = zc_alone * (z_short + zc_alone * th) / (zc_alone + z_short * th);
-            const cplx yz_stepped = (1.0 / through(at_step, h - offset) + above) * port_ohm;
+            const cplx yz_stepped = (1.0 / through(at_step, h - offset) + above) * reference_ohm;
             const design::s_params st = tem_model(stepped, true).response(f);
             EXPECT_LT(std::abs(st.s21 - 2.0 / (2.0 + yz_stepped)), 1e-9) << f << " " << sigma;
             EXPECT_LT(std::abs(st.s11 + yz_stepped / (2.0 + yz_stepped)), 1e-9)
@@ -100,9 +100,9 @@ TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
             abcd line, series, shunt;
             line << std::cos(bl), j * zw * std::sin(bl), j * std::sin(bl) / zw, std::cos(bl);
             series << 1.0, j * w * lj, 0.0, 1.0;
-            shunt << 1.0, 0.0, yz / port_ohm, 1.0;
+            shunt << 1.0, 0.0, yz / reference_ohm, 1.0;
             const abcd m = line * series * shunt * series * line;
-            const cplx s21 = 2.0 / (m(0, 0) + m(0, 1) / port_ohm + m(1, 0) * port_ohm + m(1, 1));
+            const cplx s21 = 2.0 / (m(0, 0) + m(0, 1) / reference_ohm + m(1, 0) * reference_ohm + m(1, 1));
             EXPECT_LT(std::abs(tem_model(wired, false).response(f).s21 - s21), 1e-9) << f;
         }
 }

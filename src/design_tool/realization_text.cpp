@@ -9,6 +9,7 @@
 #include "design_tool/design_sheet.hpp"
 #include "design_tool/realization_options.hpp"
 #include "realize/physics.hpp"
+#include "realize/tem_model.hpp"
 #include "shared/filter_kinds.hpp"
 
 namespace brantover::design {
@@ -96,10 +97,8 @@ void rods(std::string& s, const realized_filter& f, double f0_mhz) {
     char wires[1000];
     const double w0 = 2.0 * std::numbers::pi * f0_mhz * 1e6;
     const auto wire_nh = [&](std::size_t k) {
-        // A short line of impedance Z and length l seen as a series
-        // inductance: Z tan(beta l) / omega.
-        const double beta_l = w0 / light_speed * r.tap_wire_length[k] * 1e-3;
-        return r.tap_wire_impedance[k] * std::tan(beta_l) / w0 * 1e9;
+        const realize::tap_wire wire{r.tap_wire_impedance[k], r.tap_wire_length[k] * 1e-3, 0.0};
+        return realize::series_inductance(wire, w0) * 1e9;
     };
     const bool combline = r.options.kind == realize::realization_kind::combline;
     std::snprintf(wires, sizeof wires,

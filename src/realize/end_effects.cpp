@@ -71,11 +71,15 @@ std::string mm(double m) {
 
 }  // namespace
 
+std::array<double, 2> tap_wire_lengths(const crosssection::cross_section& s) {
+    return {s.x.front() - s.size.front() / 2.0, s.width - s.x.back() - s.size.back() / 2.0};
+}
+
 bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effects& e,
                       std::string& error) {
     const crosssection::cross_section section = layout(o, g.row);
     const std::size_t n = section.x.size();
-    const double b = section.height, gap = b / 4.0, housing = g.length + gap;
+    const double b = section.height, gap = open_end_gap(b), housing = g.length + gap;
     end_effects found;
     found.counted = true;
     found.gap = gap;
@@ -149,8 +153,7 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         const double k_wire = crosssection::solve_cross_section(wire, r).capacitance(0, 0);
         tap_wire& w = found.wires[k];
         w.impedance = eta0 / k_wire;
-        w.length = k == 0 ? section.x.front() - section.size.front() / 2.0
-                          : section.width - section.x.back() - section.size.back() / 2.0;
+        w.length = tap_wire_lengths(section)[k];
 
         endfield::tap_junction at;
         at.height = b;
@@ -175,7 +178,7 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         // (measured: docs/measured-figures.md); kept below the whole of it,
         // where a rod nearly touching its wall would leave the split between
         // wire and junction meaningless.
-        const double wire_inductance = w.impedance * w.length / light_speed;
+        const double wire_inductance = series_inductance(w, 0.0);
         double junction = 0.0;
         try {
             junction = endfield::junction_inductance(at);

@@ -26,11 +26,20 @@
 
 #include <Eigen/Dense>
 
+#include "crosssection/cross_section.hpp"
 #include "realize/geometry_fit.hpp"
 #include "realize/realize_options.hpp"
 #include "realize/tem_model.hpp"
 
 namespace brantover::realize {
+
+// The open ends stand a quarter of the housing height from the wall they
+// face: the housing is L = l + b / 4 long.
+inline double open_end_gap(double housing_height) { return housing_height / 4.0; }
+
+// The tap wires' lengths, from the side walls x = 0 and x = W to the near
+// faces of the first and last rods, in the cross-section's unit.
+std::array<double, 2> tap_wire_lengths(const crosssection::cross_section& s);
 
 struct end_effects {
     bool counted = false;                   // false: the lines alone

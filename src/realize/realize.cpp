@@ -7,6 +7,7 @@
 
 #include "design/resonators.hpp"
 #include "realize/correction.hpp"
+#include "realize/end_effects.hpp"
 #include "realize/physics.hpp"
 #include "realize/quality.hpp"
 #include "realize/realization.hpp"
@@ -129,7 +130,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     r.bar_thickness = o.bar_thickness;
     r.housing_width = section.width * 1e3;
     r.rod_length = s.length * 1e3;
-    r.housing_length = r.rod_length + o.housing_height / 4.0;
+    r.housing_length = r.rod_length + open_end_gap(o.housing_height);
     for (int i = 0; i < f.n; ++i) {
         r.rod_x.push_back(section.x[std::size_t(i)] * 1e3);
         r.rod_size.push_back(section.size[std::size_t(i)] * 1e3);
@@ -144,8 +145,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
     // The wires run from the side walls to the end rods as they are now
     // (the last correction may have moved the rods by a hair since the
     // ends were found).
-    r.tap_wire_length = {section.x.front() - section.size.front() / 2.0,
-                         section.width - section.x.back() - section.size.back() / 2.0};
+    r.tap_wire_length = tap_wire_lengths(section);
     for (std::size_t k = 0; k < 2; ++k) {
         r.tap_wire_impedance[k] = s.ends.wires[k].impedance;
         r.tap_junction[k] = (s.ends.wires[k].junction - o.correction.junction[k]) * 1e9;

@@ -609,4 +609,9 @@ design::s_params lossless_response(const tem_structure& t, double f_hz) {
     return tem_model(t, false).response(f_hz);
 }
 
+double series_inductance(const tap_wire& w, double omega) {
+    if (omega == 0.0) return w.impedance * w.length / light_speed;
+    return w.impedance * std::tan(omega / light_speed * w.length) / omega;
+}
+
 }  // namespace brantover::realize

@@ -38,6 +38,11 @@ struct tap_wire {
     double junction = 0.0;
 };
 
+// The series inductance (H) a tap wire's line stands for at angular
+// frequency `omega`, its junction left out: Z tan(beta l) / omega, whose
+// limit at omega = 0 is the static Z l / c.
+double series_inductance(const tap_wire& w, double omega);
+
 struct tem_structure {
     Eigen::MatrixXd capacitance;  // Maxwell matrix, F/m
     double length = 0.0;          // of every rod, m

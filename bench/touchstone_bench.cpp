@@ -18,6 +18,7 @@ namespace {
 
 using namespace brantover;
 using namespace brantover::design;
+using namespace brantover::design_tool;
 
 constexpr long points = 100'000;
 

@@ -6,7 +6,7 @@
 #include "design_tool/design_sheet.hpp"
 #include "design_tool/fit_sheet.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -191,4 +191,4 @@ std::string design_csv(const design_sheet& sheet) {
     return s;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -8,7 +8,7 @@
 #include "shared/filter_kinds.hpp"
 #include "tools/tool_options.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::optional<int> parse_design_options(const std::vector<std::string>& args, de
     return std::nullopt;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

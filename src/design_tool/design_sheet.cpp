@@ -2,18 +2,18 @@
 #include "design_tool/design_sheet.hpp"
 #include "shared/filter_kinds.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 design_sheet make_sheet(const filter_spec& f, const filter_source& source) {
     design_sheet s;
     s.filter = f;
     s.source = source;
-    s.g = element_values(f);
-    s.bandpass = design_bandpass(f, s.g);
-    s.bandstop = design_bandstop(f, s.g);
-    s.bandpass_loss_at_f0 = loss_db(bandpass_circuit(f, s.g, f.f0).s21);
-    s.bandstop_loss_at_f0 = loss_db(bandstop_circuit(f, s.g, f.f0).s21);
-    s.analysis_bandstop_loss_at_f0 = analysis_row(f, f.f0).bsfl;
+    s.g = design::element_values(f);
+    s.bandpass = design::design_bandpass(f, s.g);
+    s.bandstop = design::design_bandstop(f, s.g);
+    s.bandpass_loss_at_f0 = design::loss_db(design::bandpass_circuit(f, s.g, f.f0).s21);
+    s.bandstop_loss_at_f0 = design::loss_db(design::bandstop_circuit(f, s.g, f.f0).s21);
+    s.analysis_bandstop_loss_at_f0 = design::analysis_row(f, f.f0).bsfl;
     return s;
 }
 
@@ -41,4 +41,4 @@ const char* design_option(filter_design d) { return kind_of(d).option.data(); }
 bool shows_bandpass(filter_design d) { return d != filter_design::bandstop; }
 bool shows_bandstop(filter_design d) { return d != filter_design::bandpass; }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -13,7 +13,14 @@
 #include "fullwave/mesh.hpp"
 #include "realize/realization.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
+
+// The filter and its design data, as the design's mathematics gives them.
+using design::bandpass_design;
+using design::bandstop_design;
+using design::bandstop_lines;
+using design::filter_spec;
+using design::s_params;
 
 // Where the filter came from: a stored report or the command line.
 struct filter_source {
@@ -123,4 +130,4 @@ std::string touchstone_head(const design_sheet& sheet, const touchstone_circuit&
 void append_touchstone_line(std::string& s, const design_sheet& sheet,
                             const touchstone_circuit& circuit, double freq);
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

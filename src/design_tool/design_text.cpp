@@ -8,7 +8,7 @@
 #include "shared/filter_kinds.hpp"
 #include "tools/inert_text.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 void line(std::string& s, const char* format, ...) {
     char buffer[512];
@@ -261,4 +261,4 @@ std::string design_text(const design_sheet& sheet) {
     return s;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

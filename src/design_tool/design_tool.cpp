@@ -26,7 +26,7 @@
 #include "tools/touchstone_file.hpp"
 #include "tools/whole_output.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -399,4 +399,4 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     return 0;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -10,7 +10,7 @@
 #include "design_tool/design_sheet.hpp"
 #include "tools/stored_report.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 struct design_options {
     std::string report_file;  // empty: the filter is named by the options below
@@ -61,4 +61,4 @@ bool check_filter(const filter_spec& f, std::string& error, bool options = false
 // Runs the tool: 0 done, 2 after one line on `err` with nothing written.
 int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

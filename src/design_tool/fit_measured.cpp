@@ -5,7 +5,7 @@
 #include "design_tool/fit_sheet.hpp"
 #include "tools/touchstone_file.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 bool fit_measured(const design_sheet& sheet, const std::string& measured,
                   const fit::fit_options& options, fit_sheet& fitted, std::string& error) {
@@ -114,4 +114,4 @@ bool write_fitted_touchstone(const design_sheet& sheet, const fit_sheet& fitted,
     return true;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -11,7 +11,7 @@
 #include "tools/touchstone_reader.hpp"
 #include "tools/whole_output.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 struct fit_sheet {
     std::string file;                   // the measured file as given; shown inert
@@ -56,4 +56,4 @@ std::string fitted_touchstone_head(const design_sheet& sheet, const fit_sheet& f
 void append_touchstone_values(std::string& s, double freq, const s_params& p,
                               std::chars_format format = std::chars_format::general);
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

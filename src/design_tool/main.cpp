@@ -7,5 +7,5 @@
 int main(int argc, char** argv) {
     brantover::tools::hold_standard_descriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return brantover::design::run_design_tool(args, std::cout, std::cerr);
+    return brantover::design_tool::run_design_tool(args, std::cout, std::cerr);
 }

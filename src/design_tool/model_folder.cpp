@@ -15,7 +15,7 @@
 #include "tools/file_kind.hpp"
 #include "tools/inert_text.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool model_folder::open(const std::string& path, bool with_response, std::string
     return true;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

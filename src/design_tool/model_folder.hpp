@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 // The script's name in the folder.
 inline constexpr const char* model_script = "model.py";
@@ -35,4 +35,4 @@ class model_folder {
     bool made_ = false;
 };
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -6,7 +6,7 @@
 
 #include "tools/tool_options.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 CLI::Option* add_real_option(CLI::App& app, const std::string& name, double& into,
                              const std::string& description, const std::string& unit) {
@@ -46,4 +46,4 @@ std::string shortest_text(double v) {
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

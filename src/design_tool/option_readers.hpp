@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 // An option whose value is one of the words of `table`, in any case; a
 // wrong word is named with the words allowed.
@@ -46,4 +46,4 @@ CLI::Option* add_whole_option(CLI::App& app, const std::string& name, int& into,
 // The shortest text that reads back as `v`: 0.001, 1e-06, 2400.
 std::string shortest_text(double v);
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

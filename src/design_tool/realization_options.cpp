@@ -5,7 +5,7 @@
 
 #include "design_tool/option_readers.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -194,4 +194,4 @@ std::string realization_options_text(const realized_filter& f) {
     return s;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -10,7 +10,7 @@
 
 #include "design_tool/design_sheet.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 // The options as read, before they are checked.
 struct realization_command {
@@ -41,4 +41,4 @@ bool read_realization_options(const realization_command& c,
 // wavelength at Fo), ...": every option as the realization took it.
 std::string realization_options_text(const realized_filter& f);
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

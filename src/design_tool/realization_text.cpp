@@ -12,7 +12,7 @@
 #include "realize/tem_model.hpp"
 #include "shared/filter_kinds.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -259,4 +259,4 @@ void realization_text(std::string& s, const design_sheet& sheet) {
     response(s, sheet, f);
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -2,7 +2,7 @@
 #include "design_tool/design_tool.hpp"
 #include "shared/filter_kinds.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 bool filter_from_header(const tools::report_header& h, filter_spec& f, std::string& error) {
     f = filter_spec{};
@@ -58,4 +58,4 @@ bool filter_from_header(const tools::report_header& h, filter_spec& f, std::stri
     return true;
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -11,7 +11,7 @@
 #include "shared/filter_kinds.hpp"
 #include "tools/inert_text.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 
 namespace {
 
@@ -154,8 +154,8 @@ void append_touchstone_line(std::string& s, const design_sheet& sheet,
     append_touchstone_values(s, freq,
                              circuit.realized ? circuit.realized->response(freq * 1e6)
                              : circuit.which == filter_design::bandpass
-                                 ? bandpass_circuit(f, sheet.g, freq)
-                                 : bandstop_circuit(f, sheet.g, freq, circuit.lines));
+                                 ? design::bandpass_circuit(f, sheet.g, freq)
+                                 : design::bandstop_circuit(f, sheet.g, freq, circuit.lines));
 }
 
 void append_touchstone_values(std::string& s, double freq, const s_params& p,
@@ -175,4 +175,4 @@ void append_touchstone_values(std::string& s, double freq, const s_params& p,
     s.append(line, at);
 }
 
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

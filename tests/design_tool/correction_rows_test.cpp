@@ -7,7 +7,7 @@
 #include "support/named_filter.hpp"
 #include "support/precondition.hpp"
 
-namespace brantover::design {
+namespace brantover::design_tool {
 namespace {
 
 double csv_row(const std::string& csv, const std::string& head) {
@@ -52,4 +52,4 @@ TEST(CorrectionRows, NeighbourAndHousingCapacitancesHaveTheirPhysicalSigns) {
 }
 
 }  // namespace
-}  // namespace brantover::design
+}  // namespace brantover::design_tool

@@ -19,7 +19,7 @@
 #include "design_tool/design_tool.hpp"
 #include "tools/report_fixture.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 
 using tools::testing::answers;
 using tools::testing::filter_answers;
@@ -170,4 +170,4 @@ struct design_tool : tools::testing::report_folder {
     }
 };
 
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

@@ -18,7 +18,7 @@
 #include "support/synthetic_measurement.hpp"
 #include "tools/touchstone_file.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 namespace {
 
 namespace synthetic = fit::testing;
@@ -71,7 +71,7 @@ struct fit_tool : design_tool {
     static synthetic::built_filter detuned() {
         const filter_spec f = named_filter();
         synthetic::built_filter b;
-        b.chain = designed_chain(f, element_values(f));
+        b.chain = design::designed_chain(f, design::element_values(f));
         b.chain.f = {1000.35, 999.10, 998.76, 1001.60, 1000.20};
         b.chain.coupling_squared[1] *= 1.041 * 1.041;
         b.chain.coupling_squared[3] *= 0.965 * 0.965;
@@ -88,7 +88,7 @@ TEST_F(fit_tool, NoisyMeasurementGivesTheBuiltFilterBack) {
     const filter_spec f = named_filter();
     std::mt19937_64 random(12);
     const synthetic::built_filter b =
-        synthetic::random_filter(f, element_values(f), synthetic::error_bounds{}, random);
+        synthetic::random_filter(f, design::element_values(f), synthetic::error_bounds{}, random);
     const tool_result r = run(with(named, {"--fit", write_measured(b, "m.s2p"), "--csv"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -352,7 +352,7 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
 TEST_F(fit_tool, ResidualOfAKnownMisfit) {
     const filter_spec f = named_filter();
     synthetic::built_filter b;
-    b.chain = designed_chain(f, element_values(f));
+    b.chain = design::designed_chain(f, design::element_values(f));
     b.chain.loss = 1.0 / 1000.0;
     const auto measured_with = [&](double d, double e, const std::string& name) {
         std::mt19937_64 random(5);
@@ -383,4 +383,4 @@ TEST_F(fit_tool, ResidualOfAKnownMisfit) {
 }
 
 }  // namespace
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

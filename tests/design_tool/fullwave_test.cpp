@@ -19,7 +19,7 @@
 #include "fullwave/openems_script.hpp"
 #include "tools/touchstone_file.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 namespace {
 
 const std::vector<std::string> three_resonators = {
@@ -725,4 +725,4 @@ TEST_F(FullwaveModel, ModelFolderHoldsOnlyTheToolsOwnFiles) {
 }
 
 }  // namespace
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

@@ -8,7 +8,7 @@
 #include "design_tool/design_fixture.hpp"
 #include "design_tool/design_sheet.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 namespace {
 
 using OptionValues = design_tool;
@@ -228,4 +228,4 @@ TEST_F(OptionValues, TheBandstopTextNamesTheAnalysisTable) {
 }
 
 }  // namespace
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

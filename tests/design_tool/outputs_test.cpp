@@ -10,7 +10,7 @@
 
 #include "design_tool/design_fixture.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 namespace {
 
 using DesignOutputs = design_tool;
@@ -153,4 +153,4 @@ TEST_F(DesignOutputs, TouchstoneMemoryDoesNotGrowWithThePoints) {
 }
 
 }  // namespace
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

@@ -11,7 +11,7 @@
 #include "design_tool/design_fixture.hpp"
 #include "tools/touchstone_file.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 namespace {
 
 using Realization = design_tool;
@@ -380,4 +380,4 @@ TEST_F(Realization, TouchstoneOfTheRealizedStructure) {
 }
 
 }  // namespace
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

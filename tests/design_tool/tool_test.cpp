@@ -10,7 +10,7 @@
 #include "design_tool/design_fixture.hpp"
 #include "tools/small_reports.hpp"
 
-namespace brantover::design::testing {
+namespace brantover::design_tool::testing {
 namespace {
 
 // The CSV without the rows only a report has.
@@ -234,4 +234,4 @@ TEST_F(design_tool, ExecutableFailsWithStatusTwo) {
 }
 
 }  // namespace
-}  // namespace brantover::design::testing
+}  // namespace brantover::design_tool::testing

@@ -23,7 +23,7 @@ double rms_db(double sum_of_squares, std::size_t count) {
 }  // namespace
 
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
-                    const band_data& band, const design::resonator_chain& fitted,
+                    const measured_band& band, const design::resonator_chain& fitted,
                     const port_lines& lines, const solver_stop& solver, const fit_options& o) {
     fit_result r;
     r.band_low_hz = band.low_hz;

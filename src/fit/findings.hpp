@@ -6,8 +6,8 @@
 
 #include "design/coupled_resonators.hpp"
 #include "design/prototype.hpp"
-#include "fit/band.hpp"
 #include "fit/fit.hpp"
+#include "fit/measured_band.hpp"
 #include "fit/refusal.hpp"
 
 namespace brantover::fit {
@@ -16,7 +16,7 @@ namespace brantover::fit {
 // only when that was at a minimum, the model matches the measurement and
 // every value is one this filter can have; otherwise it says why not.
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
-                    const band_data& band, const design::resonator_chain& fitted,
+                    const measured_band& band, const design::resonator_chain& fitted,
                     const port_lines& lines, const solver_stop& solver, const fit_options& o);
 
 // The elements out of tolerance, in the order of the filter.

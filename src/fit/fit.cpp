@@ -17,9 +17,9 @@
 #include <random>
 
 #include "design/resonators.hpp"
-#include "fit/band.hpp"
 #include "fit/findings.hpp"
 #include "fit/line_search.hpp"
+#include "fit/measured_band.hpp"
 #include "fit/model.hpp"
 #include "fit/stage_costs.hpp"
 
@@ -66,7 +66,7 @@ solver_stop stop_of(const ceres::Solver::Summary& summary, const fit_options& o)
     return s;
 }
 
-solution magnitude_stage(const design::filter_spec& f, const band_data& band,
+solution magnitude_stage(const design::filter_spec& f, const measured_band& band,
                          std::vector<double> start, const fit_options& o) {
     const unknowns at{f.n};
     solution s;
@@ -81,7 +81,7 @@ solution magnitude_stage(const design::filter_spec& f, const band_data& band,
     return s;
 }
 
-solution complex_stage(const design::filter_spec& f, const band_data& band, solution start,
+solution complex_stage(const design::filter_spec& f, const measured_band& band, solution start,
                        const fit_options& o) {
     const unknowns at{f.n};
     solution s = std::move(start);
@@ -99,7 +99,7 @@ solution complex_stage(const design::filter_spec& f, const band_data& band, solu
 
 // Starts for the complex stage from one model of the first stage: the most
 // likely port lines for it.
-std::vector<solution> line_starts(const design::filter_spec& f, const band_data& band,
+std::vector<solution> line_starts(const design::filter_spec& f, const measured_band& band,
                                   const std::vector<double>& p, const fit_options& o) {
     const design::resonator_chain c = chain_of(f, p);
     std::vector<std::complex<double>> s11, s22;
@@ -132,7 +132,7 @@ std::vector<solution> line_starts(const design::filter_spec& f, const band_data&
 // a minimum of its own. The eight neighbours half a wavelength away at
 // either port or both are tried with a short run each; the most promising
 // is fitted to the end, for as long as that is better.
-solution across_half_waves(const design::filter_spec& f, const band_data& band, solution best,
+solution across_half_waves(const design::filter_spec& f, const measured_band& band, solution best,
                            const fit_options& o) {
     const double half_wave_mm = std::numbers::pi / beta_per_mm(f.f0 * 1e6);
     fit_options quick = o;
@@ -160,8 +160,8 @@ solution across_half_waves(const design::filter_spec& f, const band_data& band, 
 // The whole search from one start of the resonators: the first stage, the
 // port lines for it and its mirror image, the complex fit from the best of
 // those, across half wavelengths, and the last run on every point.
-solution from_start(const design::filter_spec& f, const band_data& band, const band_data& coarse,
-                    std::vector<double> start, const fit_options& o) {
+solution from_start(const design::filter_spec& f, const measured_band& band,
+                    const measured_band& coarse, std::vector<double> start, const fit_options& o) {
     const unknowns at{f.n};
     const solution first = magnitude_stage(f, coarse, std::move(start), o);
 
@@ -185,11 +185,11 @@ solution from_start(const design::filter_spec& f, const band_data& band, const b
 
 fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
                            const measurement& m, const fit_options& o) {
-    const band_data band = band_of(f, g, m, o);
+    const measured_band band = measured_band_of(f, g, m, o);
     const unknowns at{f.n};
     const std::vector<double> designed = unknowns_of(f, design::designed_chain(f, g));
     // The search runs on a thinned band; the last run on every point.
-    const band_data coarse = thinned(band, std::max<std::size_t>(200, 30 * std::size_t(f.n)));
+    const measured_band coarse = thinned(band, std::max<std::size_t>(200, 30 * std::size_t(f.n)));
 
     // From the design first; where the filter is too far from it for that,
     // from resonators detuned at random within -+2 BW/n, four times the

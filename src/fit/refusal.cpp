@@ -49,7 +49,7 @@ std::string between(const passband& p) {
 // The measurement's passband centred outside the design's: too far from it
 // for a fit, whatever else went wrong. Only where the band holds the
 // design's passband whole.
-bool too_far(const band_data& band) {
+bool too_far(const measured_band& band) {
     const passband& d = band.designed;
     const double centre = band.measured.centre_hz();
     return !d.open_below && !d.open_above && (centre < d.low_hz || centre > d.high_hz);
@@ -58,7 +58,7 @@ bool too_far(const band_data& band) {
 // Other reflection zeros in the measured passband than in the design's:
 // empty where they agree, or where the band does not hold the design's
 // passband whole.
-std::string zeros_beside(const band_data& band) {
+std::string zeros_beside(const measured_band& band) {
     const passband& m = band.measured;
     const passband& d = band.designed;
     if (d.open_below || d.open_above || m.reflection_zeros == d.reflection_zeros) return {};
@@ -118,7 +118,7 @@ std::string far_from_design(const fit_result& r) {
 }
 
 // The first thing the fit itself says is wrong, or empty.
-std::string fault_of(const design::filter_spec& f, const band_data& band, const fit_result& r,
+std::string fault_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
                      const solver_stop& solver, const fit_options& o) {
     const std::string limit = format("%.1f dB", o.acceptable_rms_db);
     if (!(r.rms_s21_db <= o.acceptable_rms_db && r.rms_s11_db <= o.acceptable_rms_db)) {
@@ -141,7 +141,7 @@ std::string fault_of(const design::filter_spec& f, const band_data& band, const 
 
 }  // namespace
 
-std::string refusal_of(const design::filter_spec& f, const band_data& band, const fit_result& r,
+std::string refusal_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
                        const solver_stop& solver, const fit_options& o) {
     const std::string fault = fault_of(f, band, r, solver, o);
     if (fault.empty()) return {};

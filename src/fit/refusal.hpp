@@ -6,8 +6,8 @@
 #include <string>
 
 #include "design/prototype.hpp"
-#include "fit/band.hpp"
 #include "fit/fit.hpp"
+#include "fit/measured_band.hpp"
 
 namespace brantover::fit {
 
@@ -20,7 +20,7 @@ struct solver_stop {
 
 // One line saying why the fit `r`, every value filled in, does not stand;
 // empty when it does.
-std::string refusal_of(const design::filter_spec& f, const band_data& band, const fit_result& r,
+std::string refusal_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
                        const solver_stop& solver, const fit_options& o);
 
 }  // namespace brantover::fit

@@ -36,7 +36,7 @@ bool evaluation_finite(const ceres::CostFunction& cost, const double* residuals,
 
 }  // namespace
 
-magnitude_cost::magnitude_cost(const design::filter_spec& f, const band_data& band)
+magnitude_cost::magnitude_cost(const design::filter_spec& f, const measured_band& band)
     : f_(f), band_(band) {
     set_num_residuals(magnitude_rows * int(band.size()));
     mutable_parameter_block_sizes()->push_back(unknowns{f.n}.size());
@@ -85,7 +85,7 @@ bool magnitude_cost::Evaluate(double const* const* parameters, double* residuals
     return evaluation_finite(*this, residuals, jacobians);
 }
 
-complex_cost::complex_cost(const design::filter_spec& f, const band_data& band)
+complex_cost::complex_cost(const design::filter_spec& f, const measured_band& band)
     : f_(f), band_(band) {
     set_num_residuals(complex_rows * int(band.size()));
     mutable_parameter_block_sizes()->push_back(unknowns{f.n}.size());

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "design/prototype.hpp"
-#include "fit/band.hpp"
+#include "fit/measured_band.hpp"
 #include "fit/model.hpp"
 
 namespace brantover::fit {
@@ -21,25 +21,25 @@ namespace brantover::fit {
 // One parameter block: the unknowns.
 class magnitude_cost : public ceres::CostFunction {
   public:
-    magnitude_cost(const design::filter_spec& f, const band_data& band);
+    magnitude_cost(const design::filter_spec& f, const measured_band& band);
     bool Evaluate(double const* const* parameters, double* residuals,
                   double** jacobians) const override;
 
   private:
     design::filter_spec f_;
-    const band_data& band_;
+    const measured_band& band_;
 };
 
 // Two parameter blocks: the unknowns and the port lines {in, out} in mm.
 class complex_cost : public ceres::CostFunction {
   public:
-    complex_cost(const design::filter_spec& f, const band_data& band);
+    complex_cost(const design::filter_spec& f, const measured_band& band);
     bool Evaluate(double const* const* parameters, double* residuals,
                   double** jacobians) const override;
 
   private:
     design::filter_spec f_;
-    const band_data& band_;
+    const measured_band& band_;
 };
 
 // Half the sum of squared residuals of a cost at the given blocks.

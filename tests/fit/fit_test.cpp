@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "fit/band.hpp"
 #include "fit/fit.hpp"
+#include "fit/measured_band.hpp"
 #include "fit/model.hpp"
 #include "fit/stage_costs.hpp"
 #include "fit_fixture.hpp"
@@ -215,7 +215,7 @@ TEST(Fit, AModelWithoutAResponseIsNoEvaluation) {
     built_filter b;
     b.chain = design::designed_chain(d.f, d.g);
     const measurement m = measured(b, default_sweep(d.f, 201), noise{0.0, 0.0});
-    const band_data band = band_of(d.f, d.g, m, fit_options{});
+    const measured_band band = measured_band_of(d.f, d.g, m, fit_options{});
     const unknowns at{d.f.n};
     std::vector<double> p(std::size_t(at.size()), 0.0);  // all at Fo, nothing coupled
     const double lines[2] = {0.0, 0.0};

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "design/coupled_resonators.hpp"
-#include "fit/band.hpp"
 #include "fit/findings.hpp"
+#include "fit/measured_band.hpp"
 #include "fit/passband.hpp"
 #include "fit_fixture.hpp"
 
@@ -18,8 +18,8 @@ using testing::design_case;
 // The band of a measurement that is exactly the chain given, its passband
 // taken as the design's: the findings on that chain match the measurement
 // to rounding, and only its values or the solver can refuse it.
-band_data exactly(const design::resonator_chain& c, const design_case& d) {
-    band_data b;
+measured_band exactly(const design::resonator_chain& c, const design_case& d) {
+    measured_band b;
     b.low_hz = 925e6;
     b.high_hz = 1075e6;
     b.freq_hz = testing::default_sweep(d.f, 301);

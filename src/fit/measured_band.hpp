@@ -10,7 +10,7 @@
 
 namespace brantover::fit {
 
-struct band_data {
+struct measured_band {
     double low_hz = 0.0, high_hz = 0.0;
     std::vector<double> freq_hz, freq_mhz;
     std::vector<std::complex<double>> s11, s21, s12, s22;
@@ -27,11 +27,11 @@ struct band_data {
 // that runs past an edge of the band where the design's does not (the
 // filter too far from its design, or not a filter), or more reflection
 // zeros than the design has resonators.
-band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
-                  const fit_options& options);
+measured_band measured_band_of(const design::filter_spec& f, const std::vector<double>& g,
+                               const measurement& m, const fit_options& options);
 
 // Every k-th point of the band, k the smallest step that leaves at most
 // `at_most` points: enough to find the way, cheaper to search with.
-band_data thinned(const band_data& b, std::size_t at_most);
+measured_band thinned(const measured_band& b, std::size_t at_most);
 
 }  // namespace brantover::fit

@@ -1,5 +1,5 @@
 // Checks of the design and the measurement before any fitting.
-#include "fit/band.hpp"
+#include "fit/measured_band.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@ constexpr double largest_s = 10.0;
 
 // The design's own circuit at the band's points.
 passband designed_passband(const design::filter_spec& f, const std::vector<double>& g,
-                           const band_data& b) {
+                           const measured_band& b) {
     const design::resonator_chain c = design::designed_chain(f, g);
     std::vector<std::complex<double>> s11, s21, s22;
     for (const double freq : b.freq_mhz) {
@@ -45,7 +45,8 @@ passband designed_passband(const design::filter_spec& f, const std::vector<doubl
 // the band (or passes everything), and a fit to the part seen would say
 // nothing sure. An inline filter of n resonators has at most n reflection
 // zeros.
-void compare_passbands(const design::filter_spec& f, const std::vector<double>& g, band_data& b) {
+void compare_passbands(const design::filter_spec& f, const std::vector<double>& g,
+                       measured_band& b) {
     b.measured = passband_of(b.freq_hz, b.s21, b.s11, b.s22);
     b.designed = designed_passband(f, g, b);
     const passband& m = b.measured;
@@ -85,8 +86,8 @@ fit_band band_for(const design::filter_spec& f, const fit_options& options) {
     return {(f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6};
 }
 
-band_data band_of(const design::filter_spec& f, const std::vector<double>& g, const measurement& m,
-                  const fit_options& options) {
+measured_band measured_band_of(const design::filter_spec& f, const std::vector<double>& g,
+                               const measurement& m, const fit_options& options) {
     if (f.design == filter_design::bandstop)
         throw fit_error("the fit is of a coupled-resonator bandpass design, not a bandstop one");
     if (f.n < 1 || std::size_t(f.n) > design::most_resonators || !(f.f0 > 0.0) ||
@@ -116,7 +117,7 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
                                 " are not those of a passive filter: |S| is above 10");
     }
 
-    band_data b;
+    measured_band b;
     const fit_band edges = band_for(f, options);
     b.low_hz = edges.low_hz;
     b.high_hz = edges.high_hz;
@@ -154,10 +155,10 @@ band_data band_of(const design::filter_spec& f, const std::vector<double>& g, co
     return b;
 }
 
-band_data thinned(const band_data& b, std::size_t at_most) {
+measured_band thinned(const measured_band& b, std::size_t at_most) {
     const std::size_t step = (b.size() + at_most - 1) / std::max<std::size_t>(at_most, 1);
     if (step <= 1) return b;
-    band_data t;
+    measured_band t;
     t.low_hz = b.low_hz;
     t.high_hz = b.high_hz;
     t.measured = b.measured;

@@ -1,4 +1,4 @@
-// Stage 3: the first-pass bounds met where the band fit alone leaves the
+// Stage 3: the first-pass bounds met where the response fit alone leaves the
 // response near or beyond them.
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,7 @@ void meet_bounds(design_state& s, const design::filter_spec& f, const std::vecto
             measure_response([&](double mhz) { return m.response(mhz * 1e6); }, f.f0, f.bw, f.n);
         return measure_against(realized, ideal, f.f0, f.bw).worst();
     };
-    // Within three quarters of the bounds the band fit's shape is kept.
+    // Within three quarters of the bounds the response fit's shape is kept.
     constexpr double enough = 0.75;
     double best = worst(s);
     if (best <= enough) return;

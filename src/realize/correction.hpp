@@ -48,7 +48,7 @@ struct design_state {
     std::vector<double> fitted;                // the targets they were fitted to
     std::vector<Eigen::MatrixXd> sensitivity;  // dC/d target, refitted
     Eigen::MatrixXd row_sensitivity;           // d(sizes, spacings)/d target
-    std::array<double, 2> warp{};              // the band fit's last shift and stretch
+    std::array<double, 2> warp{};              // the response fit's last shift and stretch
     end_effects ends;                          // what the lines leave out, as last found
 };
 
@@ -85,7 +85,7 @@ using find_ends = std::function<bool(design_state&, bool offset)>;
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
                    const refit_rods& refit, std::string& error);
 
-// What the band fit aims at. By default the ideal circuit's response ripple
+// What the response fit aims at. By default the ideal circuit's response ripple
 // by ripple (its shape), with the 3 dB edges (each in units of 2 % of the
 // 3 dB bandwidth) and the return loss short of the ideal's (in units of
 // 2 dB) as residuals of their own. Where the structure's skirts differ from
@@ -104,10 +104,10 @@ struct fit_aim {
     double unit_db = 2.0;     // dB beyond that counted as one
 };
 
-// How a band fit ended: converged at a minimum (or where rounding leaves
+// How a response fit ended: converged at a minimum (or where rounding leaves
 // nothing to gain), or not, after so many evaluations of the response
 // against the limit it had.
-struct band_fit_stop {
+struct response_fit_stop {
     bool converged = false;
     int evaluations = 0, limit = 0;
 };
@@ -116,22 +116,23 @@ struct band_fit_stop {
 // a `symmetric` design (mirrored couplings and external Qs equal) keeps its
 // symmetry. Without `precise` the fit stops at a part in a thousand. `s`
 // holds where the fit stopped, converged or not.
-band_fit_stop fit_response(design_state& s, const design::filter_spec& f,
-                           const std::vector<double>& g, double slope, bool symmetric, bool precise,
-                           const fit_aim& aim = {});
+response_fit_stop fit_response(design_state& s, const design::filter_spec& f,
+                               const std::vector<double>& g, double slope, bool symmetric,
+                               bool precise, const fit_aim& aim = {});
 
-// Whether the band fit of `f` that stopped as `stop` may stand: converged,
+// Whether the response fit of `f` that stopped as `stop` may stand: converged,
 // or stopped at its limit of evaluations with the structure `s` it left
 // within the first-pass bounds of the ideal circuit. Where not, false with
 // one line saying that it did not converge and where it left the structure.
-bool band_fit_holds(const band_fit_stop& stop, const design_state& s, const design::filter_spec& f,
-                    const std::vector<double>& g, std::string& error);
+bool response_fit_holds(const response_fit_stop& stop, const design_state& s,
+                        const design::filter_spec& f, const std::vector<double>& g,
+                        std::string& error);
 
-// Stage 3: where the band fit leaves the lossless structure's response
+// Stage 3: where the response fit leaves the lossless structure's response
 // beyond three quarters of the first-pass bounds against the ideal circuit
 // (a combline's couplings fall as cot(theta) across a wide band, and its
-// lower skirt is then shallower than the ideal circuit's), the band fit is
-// tried again aiming at the bounds in a few ways, each from the band fit's
+// lower skirt is then shallower than the ideal circuit's), the response fit is
+// tried again aiming at the bounds in a few ways, each from the response fit's
 // own result with the rods refitted, and what comes closest is kept.
 void meet_bounds(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
                  double slope, bool symmetric, const refit_rods& refit);

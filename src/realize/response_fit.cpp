@@ -1,4 +1,4 @@
-// The band fit: Levenberg-Marquardt (Eigen) on the realized response
+// The response fit: Levenberg-Marquardt (Eigen) on the realized response
 // against the ideal circuit.
 #include <algorithm>
 #include <cmath>
@@ -184,9 +184,9 @@ struct response_functor {
 
 }  // namespace
 
-band_fit_stop fit_response(design_state& s, const design::filter_spec& f,
-                           const std::vector<double>& g, double slope, bool symmetric, bool precise,
-                           const fit_aim& aim) {
+response_fit_stop fit_response(design_state& s, const design::filter_spec& f,
+                               const std::vector<double>& g, double slope, bool symmetric,
+                               bool precise, const fit_aim& aim) {
     design::filter_spec lossless = f;
     lossless.qu = HUGE_VAL;
     const auto ideal = [lossless, &g](double mhz) {
@@ -251,7 +251,7 @@ band_fit_stop fit_response(design_state& s, const design::filter_spec& f,
     // Stopped at a minimum, or where the tolerances are finer than rounding
     // can tell (MINPACK's 6 to 8: nothing left to gain); not at the limit of
     // evaluations, nor on inputs it refused.
-    band_fit_stop stop;
+    response_fit_stop stop;
     stop.evaluations = int(lm.nfev);
     stop.limit = int(lm.parameters.maxfev);
     switch (status) {
@@ -267,8 +267,9 @@ band_fit_stop fit_response(design_state& s, const design::filter_spec& f,
     return stop;
 }
 
-bool band_fit_holds(const band_fit_stop& stop, const design_state& s, const design::filter_spec& f,
-                    const std::vector<double>& g, std::string& error) {
+bool response_fit_holds(const response_fit_stop& stop, const design_state& s,
+                        const design::filter_spec& f, const std::vector<double>& g,
+                        std::string& error) {
     if (stop.converged) return true;
     design::filter_spec lossless = f;
     lossless.qu = HUGE_VAL;
@@ -283,7 +284,7 @@ bool band_fit_holds(const band_fit_stop& stop, const design_state& s, const desi
     if (at_limit && measure_against(reached, ideal, f.f0, f.bw).worst() <= 1.0) return true;
     char line[400];
     std::snprintf(line, sizeof line,
-                  "the band fit at %.4g MHz bandwidth did not converge: Levenberg-Marquardt "
+                  "the response fit at %.4g MHz bandwidth did not converge: Levenberg-Marquardt "
                   "stopped %s after %d evaluations of the response, with the structure's "
                   "centre %.3g %% of BW from Fo, its 3 dB bandwidth %.3g %% from the ideal "
                   "circuit's and its return loss %.3g dB against %.3g",

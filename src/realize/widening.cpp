@@ -30,7 +30,7 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     s.loading = first.loading;
     s.tap = first.tap;
     // The interdigital rods' offset is counted from the final ends on: it
-    // moves the dimensions little, which the last band fit takes up, and
+    // moves the dimensions little, which the last response fit takes up, and
     // its sections would make every model of the widening larger (measured:
     // docs/measured-figures.md).
     if (!refit(s) || !ends(s, false)) return false;
@@ -68,9 +68,9 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
                               bool last_width) {
         for (int round = 0, shortened = 0; round < (last_width ? 4 : 1); ++round) {
             const std::vector<double> before = s.mutual;
-            const band_fit_stop stop =
+            const response_fit_stop stop =
                 fit_response(s, band, g, slope, symmetric_design(at), last_width);
-            if (!band_fit_holds(stop, s, band, g, error)) return false;
+            if (!response_fit_holds(stop, s, band, g, error)) return false;
             // A rod that would need a negative capacitance: all rods shorter,
             // that one bare, and the fit again.
             if (o.kind == realization_kind::interdigital && shortened < 3 &&
@@ -113,7 +113,7 @@ bool correct_design(design_state& s, const design::filter_spec& f, const std::ve
     if (!ends(s, true)) return false;
     if (s.ends.counted && !fit_band(stage, ds, true)) return false;
 
-    // Stage 3 where the band fit leaves the bounds too little margin.
+    // Stage 3 where the response fit leaves the bounds too little margin.
     meet_bounds(s, f, g, slope, symmetric_design(ds), refit);
     return true;
 }

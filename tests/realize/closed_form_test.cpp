@@ -111,7 +111,7 @@ double closed_form_resonance(const realization& r, int i, double f0_mhz) {
 
 // The printed gap inductance is that of the formula above, and each inner
 // rod of a synchronously tuned combline resonates at Fo by the closed form
-// within 5 % of the bandwidth: the band fit detunes rods to meet the ideal
+// within 5 % of the bandwidth: the response fit detunes rods to meet the ideal
 // response's shape against couplings that change across the band, here by
 // 0.6 % (2 % bandwidth, theta0 60), 2.4 % (5 %, 45) and 2.8 % (10 %, 30) of
 // the bandwidth. An end whose column inductance were twice the even

@@ -318,8 +318,8 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         const auto script_of = [&](const realize::realization& r, std::string& text,
                                    std::string& why) {
             try {
-                const fullwave::fdtd_mesh mesh =
-                    fullwave::mesh_for(r, fullwave::band_of(filter).high, o.realization->mesh);
+                const fullwave::fdtd_mesh mesh = fullwave::mesh_for(
+                    r, fullwave::model_band_of(filter).high, o.realization->mesh);
                 text = fullwave::openems_script(r, filter, mesh, filter_description(filter),
                                                 source_description(sheet));
                 return true;

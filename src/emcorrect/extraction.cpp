@@ -37,7 +37,7 @@ model_correction correction_of(const double* x, int n, const model_correction& s
     return c;
 }
 
-struct band_points {
+struct fitted_points {
     std::vector<double> freq;
     std::vector<design::s_params> s;
 };
@@ -45,7 +45,7 @@ struct band_points {
 // S11, S21 and S22, real and imaginary parts: what the model misses.
 constexpr int rows_per_point = 6;
 
-void differences(const realize::tem_structure& t, const band_points& b, double* out) {
+void differences(const realize::tem_structure& t, const fitted_points& b, double* out) {
     const realize::tem_model m(t, false);
     for (std::size_t k = 0; k < b.freq.size(); ++k) {
         const design::s_params s = m.response(b.freq[k]);
@@ -67,7 +67,7 @@ double rms(const std::vector<double>& d) {
 
 struct mismatch {
     const realize::realization* r;
-    const band_points* band;
+    const fitted_points* band;
     model_correction start;
     bool operator()(double const* const* x, double* residuals) const {
         const realize::tem_structure t = corrected_model(*r, correction_of(x[0], r->n, start));
@@ -111,7 +111,7 @@ bool extract_correction(const realize::realization& r, const response_points& si
         return false;
     }
     const double half_width = band_half_width * f.bw * 1e6;
-    band_points b;
+    fitted_points b;
     for (std::size_t k = 0; k < simulated.freq.size() && k < simulated.s.size(); ++k)
         if (std::fabs(simulated.freq[k] - centre) <= half_width) {
             b.freq.push_back(simulated.freq[k]);

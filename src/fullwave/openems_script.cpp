@@ -237,7 +237,7 @@ if __name__ == '__main__':
 
 }  // namespace
 
-model_band band_of(const design::filter_spec& f) {
+model_band model_band_of(const design::filter_spec& f) {
     return {std::max(f.f0 - 3.0 * f.bw, f.f0 / 20.0), f.f0 + 3.0 * f.bw};
 }
 
@@ -259,7 +259,7 @@ std::string openems_script(const realize::realization& r, const design::filter_s
                            const fdtd_mesh& m, const std::string& about,
                            const std::string& source) {
     const mesh_rules rules = m.rules;
-    const model_band band = band_of(f);
+    const model_band band = model_band_of(f);
     const bool round = r.options.rods == crosssection::rod_shape::round;
     const std::string title = std::string(realize::kind_name(r.options.kind)) + " realization";
 

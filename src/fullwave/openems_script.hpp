@@ -33,7 +33,7 @@ inline constexpr std::string_view response_mark =
 struct model_band {
     double low = 0.0, high = 0.0;
 };
-model_band band_of(const design::filter_spec& f);
+model_band model_band_of(const design::filter_spec& f);
 
 // The time steps after which a run that has not decayed is stopped: a
 // simulated time of 60 / BW, at the smallest step the mesh allows.

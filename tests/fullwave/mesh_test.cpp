@@ -59,11 +59,10 @@ TEST(FullwaveMesh, TheStatedRulesHold) {
         const realize::realization r = realized(f, kind);
         for (const mesh_level level : {mesh_level::coarse, mesh_level::normal, mesh_level::fine}) {
             SCOPED_TRACE(std::string(realize::kind_name(kind)) + " " + level_name(level));
-            const double f_high = band_of(f).high;
+            const double f_high = model_band_of(f).high;
             const fdtd_mesh m = mesh_for(r, f_high, level);
             const mesh_rules rules = rules_of(level);
-            const double largest =
-                light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
+            const double largest = light_speed / (f_high * 1e6) * 1e3 / rules.wavelength_cells;
             for (const auto* lines : {&m.x, &m.y, &m.z}) {
                 for (std::size_t k = 1; k < lines->size(); ++k) {
                     const double cell = (*lines)[k] - (*lines)[k - 1];
@@ -102,14 +101,14 @@ TEST(FullwaveMesh, RoundRodsStaircaseHoldsTheirCapacitance) {
     const realize::realization r = realized(f, realize::realization_kind::combline);
     for (const mesh_level level : {mesh_level::coarse, mesh_level::normal, mesh_level::fine}) {
         SCOPED_TRACE(level_name(level));
-        const fdtd_mesh m = mesh_for(r, band_of(f).high, level);
+        const fdtd_mesh m = mesh_for(r, model_band_of(f).high, level);
         const std::vector<double> c = staircase_capacitance(r, m);
         for (int i = 0; i < r.n; ++i) {
             const auto at = std::size_t(i);
             EXPECT_NEAR(c[at] / r.capacitance[at][at], 1.0, 5e-3);
         }
     }
-    fdtd_mesh as_they_are = mesh_for(r, band_of(f).high, mesh_level::coarse);
+    fdtd_mesh as_they_are = mesh_for(r, model_band_of(f).high, mesh_level::coarse);
     as_they_are.drawn_size = r.rod_size;
     const std::vector<double> c = staircase_capacitance(r, as_they_are);
     EXPECT_GT(std::fabs(c[0] / r.capacitance[0][0] - 1.0), 0.01);
@@ -154,7 +153,7 @@ TEST(FullwaveMesh, TapsAndWiresAsRealized) {
         SCOPED_TRACE(std::string(realize::kind_name(kind)) + " n " + std::to_string(n));
         const design::filter_spec f = chebyshev(n, 1000.0, 50.0);
         const realize::realization r = realized(f, kind);
-        const fdtd_mesh m = mesh_for(r, band_of(f).high, mesh_level::coarse);
+        const fdtd_mesh m = mesh_for(r, model_band_of(f).high, mesh_level::coarse);
         EXPECT_NEAR(2.0 * square_radius * m.wire_side, r.tap_wire_diameter, 1e-4);
         const std::array<int, 2> tapped{0, n - 1};
         for (std::size_t k = 0; k < 2; ++k) {

@@ -36,9 +36,9 @@ realize::realization design(const design::filter_spec& f, realize::realization_k
     o.kind = kind;
     o.rods = rods;
     realize::realization r;
-    std::string error;
+    realize::failure error;
     if (!realize::realize_bandpass(f, design::element_values(f), o, r, error))
-        throw std::runtime_error(error);
+        throw std::runtime_error(error.text());
     return r;
 }
 

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         std::snprintf(label, sizeof label, "%-12s %2d  %5.1f  %6.0f", realize::kind_name(c.kind),
                       c.n, c.fbw * 100.0, c.theta0);
         realize::realization r;
-        std::string error;
+        realize::failure error;
         const auto start = std::chrono::steady_clock::now();
         const bool done = realize::realize_bandpass(f, design::element_values(f), o, r, error);
         const double seconds =
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         longest = std::max(longest, seconds);
         ++count;
         if (!done) {
-            std::printf("%s  refused: %s\n", label, error.c_str());
+            std::printf("%s  refused: %s\n", label, error.text().c_str());
             outside.push_back(std::string(label) + "  refused");
             std::fflush(stdout);
             continue;

@@ -1,5 +1,7 @@
 // The design data of one filter and the names it is shown under.
 #include "design_tool/design_sheet.hpp"
+
+#include "design_tool/realization_options.hpp"
 #include "shared/filter_kinds.hpp"
 
 namespace brantover::design_tool {
@@ -20,9 +22,10 @@ design_sheet make_sheet(const filter_spec& f, const filter_source& source) {
 bool realize_sheet(design_sheet& sheet, const realization_request& asked, std::string& error) {
     realized_filter f;
     f.asked = asked;
-    if (!realize::realize_bandpass(sheet.filter, sheet.g, asked.options, f.r, error)) {
-        error =
-            std::string("no ") + realize::kind_name(asked.options.kind) + " realization: " + error;
+    realize::failure why;
+    if (!realize::realize_bandpass(sheet.filter, sheet.g, asked.options, f.r, why)) {
+        error = std::string("no ") + realize::kind_name(asked.options.kind) +
+                " realization: " + option_text(why);
         return false;
     }
     sheet.realized = std::move(f);

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "design_tool/model_folder.hpp"
+#include "design_tool/realization_options.hpp"
 #include "fullwave/model_run.hpp"
 #include "fullwave/openems_script.hpp"
 #include "tools/report_file.hpp"
@@ -261,9 +262,13 @@ bool correct_on_openems(design_sheet& sheet, int corrections, const Script& scri
     realized_filter& f = *sheet.realized;
     // The file in the folder is always the last run's: read whole once. A
     // stop during the last fit is seen here.
-    return emcorrect::correct_on_full_wave(sheet.filter, sheet.g, f.asked.options, corrections,
-                                           simulate, f.r, f.em, error) &&
-           !stopped(error) && read_whole_file(response_file, last_response, error);
+    realize::failure why;
+    if (!emcorrect::correct_on_full_wave(sheet.filter, sheet.g, f.asked.options, corrections,
+                                         simulate, f.r, f.em, why)) {
+        error = option_text(why);
+        return false;
+    }
+    return !stopped(error) && read_whole_file(response_file, last_response, error);
 }
 
 }  // namespace

@@ -37,6 +37,24 @@ std::string number(double v, int digits) {
 
 }  // namespace
 
+const char* option_of(realize::setting s) {
+    switch (s) {
+        case realize::setting::line_impedance: return "--line-impedance";
+        case realize::setting::theta0: return "--theta0";
+        case realize::setting::bar_thickness: return "--bar-thickness";
+        case realize::setting::housing_height: return "--housing-height";
+        case realize::setting::tap_wire_diameter: return "--tap-wire-diameter";
+        case realize::setting::conductivity: return "--conductivity";
+        case realize::setting::resonators: return "--n";
+        case realize::setting::design: return "--design";
+    }
+    return "";
+}
+
+std::string option_text(const realize::failure& why) {
+    return why.text([](realize::setting s) { return std::string(option_of(s)); });
+}
+
 void add_realization_options(CLI::App& app, realization_command& c) {
     c.realize = add_word_option(app, "--realize", c.kind, kind_words,
                                 "Realize the bandpass filter as combline or interdigital rods in "
@@ -44,28 +62,28 @@ void add_realization_options(CLI::App& app, realization_command& c) {
     c.rods_option = add_word_option(app, "--rods", c.rods, rod_words,
                                     "Round rods (default) or rectangular bars");
     c.bar_thickness_option =
-        add_real_option(app, "--bar-thickness", c.bar_thickness,
+        add_real_option(app, option_of(realize::setting::bar_thickness), c.bar_thickness,
                         "Thickness of the bars across the covers (default a fifth of the "
                         "housing height), mm",
                         "MM");
     c.housing_height_option = add_real_option(
-        app, "--housing-height", c.housing_height,
+        app, option_of(realize::setting::housing_height), c.housing_height,
         "Inner height of the housing, the covers' spacing (default a twelfth of a wavelength at "
         "Fo), mm",
         "MM");
     c.theta0_option = add_real_option(
-        app, "--theta0", c.theta0,
+        app, option_of(realize::setting::theta0), c.theta0,
         "Electrical length of the combline resonators at Fo, 20 to 75 degrees (default 45)", "DEG");
     c.line_impedance_option = add_real_option(
-        app, "--line-impedance", c.line_impedance,
+        app, option_of(realize::setting::line_impedance), c.line_impedance,
         "Impedance of each rod alone in the housing, 20 to 150 ohm (default 70)", "OHM");
     c.metal_option = add_word_option(app, "--metal", c.metal, metal_words,
                                      "Metal of rods and housing (default copper)");
     c.conductivity_option = add_real_option(
-        app, "--conductivity", c.conductivity,
+        app, option_of(realize::setting::conductivity), c.conductivity,
         "Conductivity of rods and housing instead of --metal, 1e6 to 1e8 S/m", "S_PER_M");
     c.tap_wire_option = add_real_option(
-        app, "--tap-wire-diameter", c.tap_wire_diameter,
+        app, option_of(realize::setting::tap_wire_diameter), c.tap_wire_diameter,
         "Diameter of the round wires from the connectors to the tapped rods (default 1.27, an "
         "SMA connector's centre pin, but no thinner than a 40th and no thicker than a fifth of "
         "the housing height), mm",
@@ -159,7 +177,11 @@ bool read_realization_options(const realization_command& c,
         }
         r.em_corrections = c.em_correct;
     }
-    if (!realize::check_options(o, error)) return false;
+    realize::failure why;
+    if (!realize::check_options(o, why)) {
+        error = option_text(why);
+        return false;
+    }
     request = r;
     return true;
 }

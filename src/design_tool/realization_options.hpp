@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "design_tool/design_sheet.hpp"
+#include "realize/failure.hpp"
 
 namespace brantover::design_tool {
 
@@ -27,6 +28,11 @@ struct realization_command {
                 *conductivity_option = nullptr, *tap_wire_option = nullptr,
                 *openems_option = nullptr, *em_mesh_option = nullptr, *em_correct_option = nullptr;
 };
+
+// The option that gives each setting of a realization, and a realization's
+// failure in one line with each setting named by its option.
+const char* option_of(realize::setting s);
+std::string option_text(const realize::failure& why);
 
 // Adds the options to `app`, reading into `c`.
 void add_realization_options(CLI::App& app, realization_command& c);

@@ -29,15 +29,19 @@ bool same_dimensions(const realize::realization& a, const realize::realization& 
 bool correct_on_full_wave(const design::filter_spec& f, const std::vector<double>& g,
                           realize::realize_options options, int corrections,
                           const simulate_fn& simulate, realize::realization& r,
-                          correction_record& record, std::string& error) {
+                          correction_record& record, realize::failure& error) {
     record = correction_record{};
     const bool symmetric = realize::symmetric_design(design::design_bandpass(f, g));
     for (int run = 1; run <= corrections + 1; ++run) {
         response_points simulated;
-        if (!simulate(r, run, simulated, error)) return false;
+        std::string why;
+        if (!simulate(r, run, simulated, why)) {
+            error = why;
+            return false;
+        }
         extraction found;
-        if (!extract_correction(r, simulated, f, found, error)) {
-            error = "full-wave run " + std::to_string(run) + ": " + error;
+        if (!extract_correction(r, simulated, f, found, why)) {
+            error = "full-wave run " + std::to_string(run) + ": " + why;
             return false;
         }
         record.runs.push_back(

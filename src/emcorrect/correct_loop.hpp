@@ -40,6 +40,6 @@ bool same_dimensions(const realize::realization& a, const realize::realization& 
 bool correct_on_full_wave(const design::filter_spec& f, const std::vector<double>& g,
                           realize::realize_options options, int corrections,
                           const simulate_fn& simulate, realize::realization& r,
-                          correction_record& record, std::string& error);
+                          correction_record& record, realize::failure& error);
 
 }  // namespace brantover::emcorrect

@@ -146,7 +146,7 @@ void mirror(design_state& s) {
 }  // namespace
 
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
-                   const refit_rods& refit, std::string& error) {
+                   const refit_rods& refit, failure& error) {
     const bool symmetric = symmetric_design(d);
     const double w0 = 2.0 * pi * f0_hz;
     const double beta0 = w0 / light_speed;

@@ -83,7 +83,7 @@ using find_ends = std::function<bool(design_state&, bool offset)>;
 // failure tells why), or with `error` when the rounds end short of the
 // design (what the exact model reached).
 bool correct_at_f0(design_state& s, const design::bandpass_design& d, double f0_hz,
-                   const refit_rods& refit, std::string& error);
+                   const refit_rods& refit, failure& error);
 
 // What the response fit aims at. By default the ideal circuit's response ripple
 // by ripple (its shape), with the 3 dB edges (each in units of 2 % of the
@@ -125,8 +125,7 @@ response_fit_stop fit_response(design_state& s, const design::filter_spec& f,
 // within the first-pass bounds of the ideal circuit. Where not, false with
 // one line saying that it did not converge and where it left the structure.
 bool response_fit_holds(const response_fit_stop& stop, const design_state& s,
-                        const design::filter_spec& f, const std::vector<double>& g,
-                        std::string& error);
+                        const design::filter_spec& f, const std::vector<double>& g, failure& error);
 
 // Stage 3: where the response fit leaves the lossless structure's response
 // beyond three quarters of the first-pass bounds against the ideal circuit

@@ -20,7 +20,7 @@ double tap_angle(double slope, double qe, double theta0) {
 }
 
 bool design_equations(const design::bandpass_design& d, int n, double f0_hz,
-                      const resolved_options& o, design_targets& t, std::string& error) {
+                      const resolved_options& o, design_targets& t, failure& error) {
     const double w0 = 2.0 * std::numbers::pi * f0_hz;
     t.theta0 = o.theta0 * std::numbers::pi / 180.0;
     t.length = t.theta0 * light_speed / w0;
@@ -37,15 +37,18 @@ bool design_equations(const design::bandpass_design& d, int n, double f0_hz,
     for (std::size_t k = 0; k < 2; ++k) {
         const double angle = tap_angle(t.slope, qe[k], t.theta0);
         if (angle < 0.0) {
-            std::ostringstream s;
-            s.precision(4);
+            const auto number = [](double v) {
+                std::ostringstream s;
+                s.precision(4);
+                s << v;
+                return s.str();
+            };
             // Qe >= b Z0 needs a line admittance below Qe / (Z0 slope factor).
             const double lowest = reference_ohm * slope_factor(t.theta0) / qe[k];
-            s << "the tap for the external Q of " << qe[k]
-              << " would lie beyond the open end of rod " << (k == 0 ? 1 : n)
-              << "; raise --line-impedance from " << o.line_impedance << " to above " << lowest
-              << " ohm";
-            error = s.str();
+            error = "the tap for the external Q of " + number(qe[k]) +
+                    " would lie beyond the open end of rod " + std::to_string(k == 0 ? 1 : n) +
+                    "; raise " + setting::line_impedance + " from " + number(o.line_impedance) +
+                    " to above " + number(lowest) + " ohm";
             return false;
         }
         t.tap[k] = t.length * angle / t.theta0;

@@ -44,6 +44,6 @@ double slope_factor(double theta0);
 double tap_angle(double slope, double qe, double theta0);
 
 bool design_equations(const design::bandpass_design& d, int n, double f0_hz,
-                      const resolved_options& o, design_targets& t, std::string& error);
+                      const resolved_options& o, design_targets& t, failure& error);
 
 }  // namespace brantover::realize

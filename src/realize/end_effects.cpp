@@ -76,7 +76,7 @@ std::array<double, 2> tap_wire_lengths(const crosssection::cross_section& s) {
 }
 
 bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effects& e,
-                      std::string& error) {
+                      failure& error) {
     const crosssection::cross_section section = layout(o, g.row);
     const std::size_t n = section.x.size();
     const double b = section.height, gap = open_end_gap(b), housing = g.length + gap;
@@ -145,7 +145,7 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         if (!crosssection::check_cross_section(wire, why)) {
             error = "a tap wire of " + mm(diameter) + " mm does not fit between the covers and " +
                     "end walls at the tap " + mm(g.tap[k]) + " mm up rod " +
-                    std::to_string(rod + 1) + "; choose a thinner --tap-wire-diameter";
+                    std::to_string(rod + 1) + "; choose a thinner " + setting::tap_wire_diameter;
             return false;
         }
         crosssection::solve_request r;

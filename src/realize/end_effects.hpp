@@ -67,7 +67,7 @@ struct end_geometry {
 // is (naming --tap-wire-diameter), or when the field of an open end or a
 // junction is not solved (what its solver reached).
 bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effects& e,
-                      std::string& error);
+                      failure& error);
 
 // The gaps' inductance matrix (H) for lines of capacitance matrix `c` (F/m).
 Eigen::MatrixXd gap_inductance(const end_effects& e, const Eigen::MatrixXd& c);

@@ -71,10 +71,10 @@ struct realization {
 };
 
 // Realizes the bandpass filter `f` with element values `g`. Returns false
-// with a one-line reason that names what does not fit and the option that
-// would change it.
+// with a one-line reason that names what does not fit and the setting that
+// would change it, for the tool to name as its user gives it.
 bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g,
-                      const realize_options& options, realization& r, std::string& error);
+                      const realize_options& options, realization& r, failure& error);
 
 // S-parameters of the realized structure, with its loss, at frequencies in
 // MHz.

@@ -32,10 +32,11 @@ std::string number(double v) {
     return s.str();
 }
 
-std::string fit_error(const fit_result& r, const design::bandpass_design& d,
-                      const resolved_options& o) {
+failure fit_error(const fit_result& r, const design::bandpass_design& d,
+                  const resolved_options& o) {
     const std::string rod = std::to_string(r.rod + 1), next = std::to_string(r.rod + 2);
-    const std::string impedance = "--line-impedance (" + number(o.line_impedance) + " ohm)";
+    const failure impedance =
+        failure() + setting::line_impedance + " (" + number(o.line_impedance) + " ohm)";
     const std::string k = r.rod < int(d.k.size()) ? number(d.k[std::size_t(r.rod)]) : "";
     switch (r.failure) {
         case fit_failure::rod_too_large:
@@ -43,11 +44,12 @@ std::string fit_error(const fit_result& r, const design::bandpass_design& d,
                    " for thinner rods";
         case fit_failure::bar_too_narrow:
             return "bar " + rod + " would have no width left; lower " + impedance +
-                   " or make the bars thinner (--bar-thickness)";
+                   " or make the bars thinner (" + setting::bar_thickness + ")";
         case fit_failure::rods_touch:
             return "rods " + rod + " and " + next + " would touch for the coupling k(" + rod + "," +
                    next + ") = " + k + "; change " + impedance +
-                   (o.kind == realization_kind::combline ? " or lower --theta0" : "");
+                   (o.kind == realization_kind::combline ? " or lower " + setting::theta0
+                                                         : failure());
         case fit_failure::stalled:
             // The solver's failure, not the housing's: what it reached, and
             // no option that nothing showed would help.
@@ -62,11 +64,12 @@ std::string fit_error(const fit_result& r, const design::bandpass_design& d,
     return "";
 }
 
-bool check_filter(const design::filter_spec& f, const std::vector<double>& g, std::string& error) {
+bool check_filter(const design::filter_spec& f, const std::vector<double>& g, failure& error) {
     if (f.design != filter_design::bandpass) {
-        error = f.design == filter_design::bandstop
-                    ? "a realization is of a bandpass filter, not a bandstop filter"
-                    : "a realization is of a bandpass filter; choose --design bandpass";
+        error =
+            f.design == filter_design::bandstop
+                ? "a realization is of a bandpass filter, not a bandstop filter"
+                : "a realization is of a bandpass filter; choose " + setting::design + " bandpass";
         return false;
     }
     const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
@@ -79,7 +82,8 @@ bool check_filter(const design::filter_spec& f, const std::vector<double>& g, st
         error =
             "one resonator is not realized: tapped twice on its rod, its 3 dB centre falls "
             "a tenth of its bandwidth or more below its match, beyond the first-pass bounds "
-            "of the ideal circuit; choose --n 2 or more";
+            "of the ideal circuit; choose " +
+            setting::resonators + " 2 or more";
         return false;
     }
     if (f.n < 1 || f.n > 20 || g.size() != std::size_t(f.n) + 2 ||
@@ -98,7 +102,7 @@ bool check_filter(const design::filter_spec& f, const std::vector<double>& g, st
 // its loss and what it does, against the ideal circuit.
 bool describe(const design_state& s, const design::filter_spec& f, const std::vector<double>& g,
               const design::bandpass_design& d, const resolved_options& o, realization& r,
-              std::string& error) {
+              failure& error) {
     const double f0_hz = f.f0 * 1e6;
     const crosssection::cross_section section = layout(o, s.row);
     crosssection::solve_request request;
@@ -118,8 +122,8 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
             for (const double k : d.k) strongest = std::max(strongest, k);
             error = std::string(o.rods == crosssection::rod_shape::round ? "rod " : "bar ") +
                     std::to_string(i + 1) + " would be only " + number(section.size[i] * 1e3) +
-                    " mm across for couplings up to k = " + number(strongest) +
-                    "; lower --line-impedance (" + number(o.line_impedance) + " ohm)";
+                    " mm across for couplings up to k = " + number(strongest) + "; lower " +
+                    setting::line_impedance + " (" + number(o.line_impedance) + " ohm)";
             return false;
         }
 
@@ -189,7 +193,7 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
 }  // namespace
 
 bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g,
-                      const realize_options& options, realization& r, std::string& error) {
+                      const realize_options& options, realization& r, failure& error) {
     if (!check_filter(f, g, error)) return false;
     resolved_options o;
     if (!resolve_options(options, f.f0, o, error)) return false;
@@ -246,7 +250,7 @@ bool realize_bandpass(const design::filter_spec& f, const std::vector<double>& g
         if (symmetric) mirror_ends(state.ends);
         return true;
     };
-    error.clear();
+    error = failure();
     if (!correct_design(s, f, g, o, t.slope, refit, ends, error)) {
         if (error.empty()) error = fit_error(last, d, o);
         return false;

@@ -61,39 +61,38 @@ const char* kind_name(realization_kind k) {
     return k == realization_kind::combline ? "combline" : "interdigital";
 }
 
-bool check_options(const realize_options& o, std::string& error) {
-    const auto positive = [&](const std::optional<double>& v, const char* option,
-                              const char* what) {
+bool check_options(const realize_options& o, failure& error) {
+    const auto positive = [&](const std::optional<double>& v, setting option) {
         if (!v || (std::isfinite(*v) && *v > 0.0)) return true;
-        error = std::string(option) + " must be " + what + ", not " + number(*v);
+        error = failure() + option + " must be a positive length in mm, not " + number(*v);
         return false;
     };
-    if (!positive(o.housing_height, "--housing-height", "a positive length in mm") ||
-        !positive(o.bar_thickness, "--bar-thickness", "a positive length in mm") ||
-        !positive(o.tap_wire_diameter, "--tap-wire-diameter", "a positive length in mm"))
+    if (!positive(o.housing_height, setting::housing_height) ||
+        !positive(o.bar_thickness, setting::bar_thickness) ||
+        !positive(o.tap_wire_diameter, setting::tap_wire_diameter))
         return false;
     if (o.conductivity &&
         !(*o.conductivity >= least_conductivity && *o.conductivity <= most_conductivity)) {
-        error =
-            "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above "
-            "silver), not " +
-            number(*o.conductivity);
+        error = failure() + setting::conductivity +
+                " must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), not " +
+                number(*o.conductivity);
         return false;
     }
     // Interdigital resonators are a quarter wavelength whatever theta0 says.
     if (o.kind == realization_kind::combline && !(o.theta0 >= 20.0 && o.theta0 <= 75.0)) {
-        error = "--theta0 must be from 20 to 75 degrees, not " + number(o.theta0);
+        error =
+            failure() + setting::theta0 + " must be from 20 to 75 degrees, not " + number(o.theta0);
         return false;
     }
     if (!(o.line_impedance >= 20.0 && o.line_impedance <= 150.0)) {
-        error = "--line-impedance must be from 20 to 150 ohm, not " + number(o.line_impedance);
+        error = failure() + setting::line_impedance + " must be from 20 to 150 ohm, not " +
+                number(o.line_impedance);
         return false;
     }
     return true;
 }
 
-bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
-                     std::string& error) {
+bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r, failure& error) {
     if (!check_options(o, error)) return false;
     const double wavelength = light_speed / (f0_mhz * 1e6) * 1e3;  // mm
     r.kind = o.kind;
@@ -102,7 +101,7 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     // housing's own modes far above the passband.
     r.housing_height = o.housing_height ? *o.housing_height : drawing_value(wavelength / 12.0);
     if (r.housing_height >= wavelength / 4.0) {
-        error = "--housing-height " + number(r.housing_height) +
+        error = failure() + setting::housing_height + " " + number(r.housing_height) +
                 " mm is a quarter wavelength or more at Fo; the rods need a lower housing";
         return false;
     }
@@ -115,12 +114,12 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
         r.bar_thickness =
             o.bar_thickness ? *o.bar_thickness : drawing_value(r.housing_height / 5.0);
         if (r.bar_thickness >= r.housing_height) {
-            error = "--bar-thickness " + number(r.bar_thickness) +
+            error = failure() + setting::bar_thickness + " " + number(r.bar_thickness) +
                     " mm does not fit in the housing height of " + number(r.housing_height) + " mm";
             return false;
         }
         if (r.bar_thickness < thinnest) {
-            error = "--bar-thickness " + number(r.bar_thickness) +
+            error = failure() + setting::bar_thickness + " " + number(r.bar_thickness) +
                     " mm is under a thousandth of the housing height of " +
                     number(r.housing_height) + " mm; the bars need at least " + number(thinnest) +
                     " mm";
@@ -137,7 +136,7 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     // nothing.
     const double depth = skin_depth(f0_mhz * 1e6, r.conductivity) * 1e3;  // mm
     if (r.housing_height < 50.0 * depth) {
-        error = "--housing-height " + number(r.housing_height) +
+        error = failure() + setting::housing_height + " " + number(r.housing_height) +
                 " mm is under 50 skin depths of the metal at Fo (" + number(drawing_value(depth)) +
                 " mm); the conductor loss needs a housing of at least " +
                 number(least_value(50.0 * depth)) + " mm (or a better conductor)";
@@ -146,15 +145,15 @@ bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& 
     r.tap_wire_diameter =
         o.tap_wire_diameter ? *o.tap_wire_diameter : default_tap_wire(r.housing_height);
     if (r.tap_wire_diameter >= r.housing_height / 2.0) {
-        error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
+        error = failure() + setting::tap_wire_diameter + " " + number(r.tap_wire_diameter) +
                 " mm is half the housing height or more; the taps need a thinner wire";
         return false;
     }
     if (r.tap_wire_diameter < thinnest) {
-        error = "--tap-wire-diameter " + number(r.tap_wire_diameter) +
+        error = failure() + setting::tap_wire_diameter + " " + number(r.tap_wire_diameter) +
                 " mm is under a thousandth of the housing height of " + number(r.housing_height) +
-                " mm; the taps need a wire of at least " + number(thinnest) +
-                " mm (or a lower --housing-height)";
+                " mm; the taps need a wire of at least " + number(thinnest) + " mm (or a lower " +
+                setting::housing_height + ")";
         return false;
     }
     r.correction = o.correction;

@@ -10,6 +10,7 @@
 #include <Eigen/Dense>
 
 #include "crosssection/cross_section.hpp"
+#include "realize/failure.hpp"
 
 namespace brantover::realize {
 
@@ -79,16 +80,15 @@ const char* kind_name(realization_kind k);
 // The ranges that hold whatever the filter: each length given positive and
 // finite, a combline's theta0 from 20 to 75 degrees, the line impedance from
 // 20 to 150 ohm, the conductivity from 1e6 to 1e8 S/m. False with one line
-// naming the option ("--theta0 must be from 20 to 75 degrees, not 80").
-bool check_options(const realize_options& o, std::string& error);
+// naming the setting ("<theta0> must be from 20 to 75 degrees, not 80").
+bool check_options(const realize_options& o, failure& error);
 
-// Fills in the defaults for a filter at Fo, or says in one line which option
-// is out of range or does not fit ("--housing-height 80 mm is a quarter
+// Fills in the defaults for a filter at Fo, or says in one line which setting
+// is out of range or does not fit ("<housing height> 80 mm is a quarter
 // wavelength or more at Fo; ..."). The housing is at least 50 skin depths
 // of the metal at Fo high; a tap wire or a bar is from a thousandth of the
 // housing height up: the fields of the ends are solved on grids graded down
 // to them.
-bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r,
-                     std::string& error);
+bool resolve_options(const realize_options& o, double f0_mhz, resolved_options& r, failure& error);
 
 }  // namespace brantover::realize

@@ -269,7 +269,7 @@ response_fit_stop fit_response(design_state& s, const design::filter_spec& f,
 
 bool response_fit_holds(const response_fit_stop& stop, const design_state& s,
                         const design::filter_spec& f, const std::vector<double>& g,
-                        std::string& error) {
+                        failure& error) {
     if (stop.converged) return true;
     design::filter_spec lossless = f;
     lossless.qu = HUGE_VAL;

@@ -11,7 +11,7 @@ namespace brantover::realize {
 
 bool correct_design(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
                     const resolved_options& o, double slope, const refit_rods& refit,
-                    const find_ends& ends, std::string& error) {
+                    const find_ends& ends, failure& error) {
     const double f0_hz = f.f0 * 1e6;
     const double fbw = f.bw / f.f0;
     // A wide filter is reached from a narrow one, where the design equations

@@ -24,6 +24,6 @@ namespace brantover::realize {
 // equation cannot hold or the ends cannot be found.
 bool correct_design(design_state& s, const design::filter_spec& f, const std::vector<double>& g,
                     const resolved_options& o, double slope, const refit_rods& refit,
-                    const find_ends& ends, std::string& error);
+                    const find_ends& ends, failure& error);
 
 }  // namespace brantover::realize

@@ -57,9 +57,10 @@ response_points truth(const realize::realization& r, const realize::model_correc
 
 realize::realization realized_interdigital(const design::filter_spec& f) {
     realize::realization r;
-    std::string error;
+    realize::failure error;
     testing::require(
-        realize::realize_bandpass(f, design::element_values(f), interdigital(), r, error), error);
+        realize::realize_bandpass(f, design::element_values(f), interdigital(), r, error),
+        error.text());
     return r;
 }
 
@@ -97,7 +98,7 @@ TEST(FullWaveCorrection, CorrectedDimensionsMeetTheIdealOnTheModelWithTheHiddenE
     const std::vector<double> g = design::element_values(f);
     realize::realization r = realized_interdigital(f);
     const realize::model_correction c = hidden(f.n);
-    std::string error;
+    realize::failure error;
     const realize::response_figures before = figures_of(r, c, f);
 
     int runs = 0;
@@ -108,7 +109,8 @@ TEST(FullWaveCorrection, CorrectedDimensionsMeetTheIdealOnTheModelWithTheHiddenE
         return true;
     };
     correction_record record;
-    ASSERT_TRUE(correct_on_full_wave(f, g, interdigital(), 3, simulate, r, record, error)) << error;
+    ASSERT_TRUE(correct_on_full_wave(f, g, interdigital(), 3, simulate, r, record, error))
+        << error.text();
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(record.settled);
     ASSERT_EQ(record.runs.size(), 2u);
@@ -128,14 +130,14 @@ TEST(FullWaveCorrection, FailuresOfTheRunsAndTheFitAreSaid) {
     const std::vector<double> g = design::element_values(f);
     realize::realization r = realized_interdigital(f);
     correction_record record;
-    std::string error;
+    realize::failure error;
     const simulate_fn fails = [](const realize::realization&, int, response_points&,
                                  std::string& why) {
         why = "the run ended with status 1";
         return false;
     };
     EXPECT_FALSE(correct_on_full_wave(f, g, interdigital(), 2, fails, r, record, error));
-    EXPECT_EQ(error, "the run ended with status 1");
+    EXPECT_EQ(error.text(), "the run ended with status 1");
     const auto points = [](int count, std::complex<double> s21) {
         return [=](const realize::realization&, int, response_points& p, std::string&) {
             for (int k = 0; k < count; ++k) {
@@ -146,10 +148,10 @@ TEST(FullWaveCorrection, FailuresOfTheRunsAndTheFitAreSaid) {
         };
     };
     EXPECT_FALSE(correct_on_full_wave(f, g, interdigital(), 2, points(5, 1.0), r, record, error));
-    EXPECT_EQ(error.rfind("full-wave run 1: the simulated response holds 3 points", 0), 0u)
-        << error;
+    EXPECT_EQ(error.text().rfind("full-wave run 1: the simulated response holds 3 points", 0), 0u)
+        << error.text();
     EXPECT_FALSE(correct_on_full_wave(f, g, interdigital(), 2, points(801, 0.5), r, record, error));
-    EXPECT_EQ(error,
+    EXPECT_EQ(error.text(),
               "full-wave run 1: the simulated response has no passband (|S21| nowhere reaches "
               "-3 dB)");
 }

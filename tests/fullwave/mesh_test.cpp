@@ -26,8 +26,8 @@ realize::realization realized(const design::filter_spec& f, realize::realization
     realize::realize_options o;
     o.kind = kind;
     realize::realization r;
-    std::string error;
-    require(realize::realize_bandpass(f, design::element_values(f), o, r, error), error);
+    realize::failure error;
+    require(realize::realize_bandpass(f, design::element_values(f), o, r, error), error.text());
     return r;
 }
 

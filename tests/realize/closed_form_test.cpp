@@ -59,8 +59,8 @@ TEST(EndEffects, ColumnInductanceOfAnEvenSpreadOverTheFace) {
         g.loading = {1e-12};
         g.tap = {0.006, 0.006};
         end_effects e;
-        std::string error;
-        ASSERT_TRUE(find_end_effects(o, g, e, error)) << error;
+        failure error;
+        ASSERT_TRUE(find_end_effects(o, g, e, error)) << error.text();
         EXPECT_DOUBLE_EQ(e.gap, 0.025 / 4.0);
         ASSERT_EQ(e.column_inductance.size(), 1u);
         EXPECT_NEAR(e.column_inductance[0] / (e.gap * mu0 / (2.0 * pi)), c.log_r_over_gmd, 1e-3);
@@ -129,8 +129,8 @@ TEST(Realization, ComblineRodsResonateAtFoByTheLineClosedForm) {
         realize_options o;
         o.theta0 = k.theta0;
         realization r;
-        std::string error;
-        ASSERT_TRUE(realize_bandpass(f, design::element_values(f), o, r, error)) << error;
+        failure error;
+        ASSERT_TRUE(realize_bandpass(f, design::element_values(f), o, r, error)) << error.text();
         Eigen::MatrixXd c(r.n, r.n);
         for (int a = 0; a < r.n; ++a)
             for (int b = 0; b < r.n; ++b) c(a, b) = r.capacitance[std::size_t(a)][std::size_t(b)];

@@ -29,9 +29,9 @@ realize_options options(realization_kind kind, double theta0 = 45.0) {
 // structure to look at.
 realization realized(const design::filter_spec& f, const realize_options& o) {
     realization r;
-    std::string error;
+    failure error;
     const bool done = realize_bandpass(f, design::element_values(f), o, r, error);
-    testing::require(done, "realized: " + error);
+    testing::require(done, "realized: " + error.text());
     return r;
 }
 
@@ -331,27 +331,27 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     thin_lines.line_impedance = 120.0;
     const refusal cases[] = {
         {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},
-        {chebyshev(5, 1000.0, 50.0), wide_angle, "--theta0 must be from 20 to 75 degrees, not 80"},
-        {chebyshev(5, 1000.0, 50.0), low, "--line-impedance must be from 20 to 150 ohm, not 10"},
-        {chebyshev(5, 1000.0, 50.0), tall, "--housing-height 80 mm is a quarter wavelength"},
-        {chebyshev(5, 1000.0, 50.0), thick, "--bar-thickness 30 mm does not fit"},
+        {chebyshev(5, 1000.0, 50.0), wide_angle, "<theta0> must be from 20 to 75 degrees, not 80"},
+        {chebyshev(5, 1000.0, 50.0), low, "<line impedance> must be from 20 to 150 ohm, not 10"},
+        {chebyshev(5, 1000.0, 50.0), tall, "<housing height> 80 mm is a quarter wavelength"},
+        {chebyshev(5, 1000.0, 50.0), thick, "<bar thickness> 30 mm does not fit"},
         {chebyshev(5, 1000.0, 50.0), bad_metal,
-         "--conductivity must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), "
+         "<conductivity> must be from 1e6 S/m (below stainless steel) to 1e8 S/m (above silver), "
          "not -1"},
-        {chebyshev(5, 1000.0, 50.0), no_metal, "--conductivity must be from 1e6 S/m"},
+        {chebyshev(5, 1000.0, 50.0), no_metal, "<conductivity> must be from 1e6 S/m"},
         {chebyshev(5, 1000.0, 50.0), flat,
-         "--housing-height 0.1 mm is under 50 skin depths of the metal at Fo (0.00209 mm); the "
+         "<housing height> 0.1 mm is under 50 skin depths of the metal at Fo (0.00209 mm); the "
          "conductor loss needs a housing of at least 0.105 mm (or a better conductor)"},
         {chebyshev(5, 1000.0, 50.0), hair,
-         "--tap-wire-diameter 0.02 mm is under a thousandth of the housing height of 25 mm; the "
-         "taps need a wire of at least 0.025 mm (or a lower --housing-height)"},
+         "<tap wire diameter> 0.02 mm is under a thousandth of the housing height of 25 mm; the "
+         "taps need a wire of at least 0.025 mm (or a lower <housing height>)"},
         {chebyshev(5, 1000.0, 50.0), foil,
-         "--bar-thickness 0.02 mm is under a thousandth of the housing height of 25 mm; the bars "
+         "<bar thickness> 0.02 mm is under a thousandth of the housing height of 25 mm; the bars "
          "need at least 0.025 mm"},
         {chebyshev(5, 1000.0, 50.0), thin_bars,
-         "bar 1 would have no width left; lower --line-impedance (150 ohm) or make the bars "
+         "bar 1 would have no width left; lower <line impedance> (150 ohm) or make the bars "
          "thinner "
-         "(--bar-thickness)"},
+         "(<bar thickness>)"},
         {lin, thin_lines, "rod 1 would be only "},
         {chebyshev(2, 1000.0, 990.0), options(realization_kind::combline),
          "the tap for the external Q of "},
@@ -363,9 +363,9 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     };
     for (const refusal& c : cases) {
         realization r;
-        std::string error;
+        failure error;
         EXPECT_FALSE(realize_bandpass(c.f, design::element_values(c.f), c.o, r, error));
-        EXPECT_EQ(error.substr(0, c.starts.size()), c.starts) << error;
+        EXPECT_EQ(error.text().substr(0, c.starts.size()), c.starts) << error.text();
     }
 }
 
@@ -374,8 +374,9 @@ TEST(RealizeOptions, ConductivityFromBelowStainlessSteelToAboveSilver) {
     for (const double sigma : {1e6, 1.4e6, 6.173e7, 1e8, 9.99e5, 1.001e8, HUGE_VAL, double(NAN)}) {
         realize_options o;
         o.conductivity = sigma;
-        std::string error;
-        EXPECT_EQ(check_options(o, error), sigma >= 1e6 && sigma <= 1e8) << sigma << ": " << error;
+        failure error;
+        EXPECT_EQ(check_options(o, error), sigma >= 1e6 && sigma <= 1e8)
+            << sigma << ": " << error.text();
     }
 }
 

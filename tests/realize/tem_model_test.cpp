@@ -102,7 +102,8 @@ TEST(TemModel, SingleRodMatchesTheLineClosedForm) {
             series << 1.0, j * w * lj, 0.0, 1.0;
             shunt << 1.0, 0.0, yz / reference_ohm, 1.0;
             const abcd m = line * series * shunt * series * line;
-            const cplx s21 = 2.0 / (m(0, 0) + m(0, 1) / reference_ohm + m(1, 0) * reference_ohm + m(1, 1));
+            const cplx s21 =
+                2.0 / (m(0, 0) + m(0, 1) / reference_ohm + m(1, 0) * reference_ohm + m(1, 1));
             EXPECT_LT(std::abs(tem_model(wired, false).response(f).s21 - s21), 1e-9) << f;
         }
 }

@@ -45,9 +45,7 @@ endif()
 
 if(CHECK STREQUAL "outside" OR CHECK STREQUAL "all")
   foreach(folder IN LISTS FOLDERS)
-    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.hpp
-         ${SOURCE_DIR}/${folder}/*.cpp)
-    list(SORT files)
+    brantover_cxx_files(${SOURCE_DIR} ${folder} files)
     foreach(rel IN LISTS files)
       brantover_check_file(${rel} "" ${SOURCE_DIR} file_faults used)
       list(APPEND faults ${file_faults})

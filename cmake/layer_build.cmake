@@ -100,8 +100,7 @@ function(brantover_build_layers)
 
     # Its sources checked before they are compiled, again when any changes
     # or a file is added to its folder.
-    file(GLOB _ CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${sources}/*.[hc]pp)
-    brantover_layer_files(${name} ${PROJECT_SOURCE_DIR} files)
+    brantover_layer_files(${name} ${PROJECT_SOURCE_DIR} files CONFIGURE_DEPENDS)
     list(TRANSFORM files PREPEND ${PROJECT_SOURCE_DIR}/)
     set(stamp ${folder}.checked)
     add_custom_command(
@@ -122,7 +121,8 @@ function(brantover_build_layers)
   set(outside tests fuzz bench)
   set(files "")
   foreach(folder IN LISTS outside)
-    file(GLOB_RECURSE more CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.[hc]pp)
+    brantover_cxx_files(${PROJECT_SOURCE_DIR} ${folder} more CONFIGURE_DEPENDS)
+    list(TRANSFORM more PREPEND ${PROJECT_SOURCE_DIR}/)
     list(APPEND files ${more})
   endforeach()
   set(stamp ${BRANTOVER_LAYER_FOLDERS}/outside.checked)

@@ -62,21 +62,33 @@ function(brantover_layer_of_header header including_folder source_dir result)
   set(${result} "${owner}" PARENT_SCOPE)
 endfunction()
 
+# The C++ files under a folder of the tree, in its subfolders too, relative
+# to the tree: sources, headers and the fragments they include. A build
+# passes CONFIGURE_DEPENDS, so that a file added is checked.
+set(BRANTOVER_CXX_PATTERNS *.hpp *.cpp *.h *.hh *.cc *.cxx *.ipp *.inc)
+function(brantover_cxx_files source_dir folder result)
+  set(globs "")
+  foreach(pattern IN LISTS BRANTOVER_CXX_PATTERNS)
+    list(APPEND globs ${source_dir}/${folder}/${pattern})
+  endforeach()
+  file(GLOB_RECURSE files RELATIVE ${source_dir} ${ARGN} ${globs})
+  list(SORT files)
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
 # The files of a library, relative to the tree: its one header, or the
-# sources of its folder but for headers declared as libraries of their own.
+# files of its folder but for headers declared as libraries of their own.
 function(brantover_layer_files name source_dir result)
   set(sources ${BRANTOVER_LAYER_${name}_SOURCES})
   if(sources MATCHES "\\.hpp$")
     set(${result} ${sources} PARENT_SCOPE)
     return()
   endif()
-  file(GLOB files RELATIVE ${source_dir} ${source_dir}/${sources}/*.hpp
-       ${source_dir}/${sources}/*.cpp)
+  brantover_cxx_files(${source_dir} ${sources} files ${ARGN})
   foreach(other IN LISTS BRANTOVER_LAYERS)
     list(REMOVE_ITEM files ${BRANTOVER_LAYER_${other}_SOURCES})
   endforeach()
-  list(SORT files)
-  set(${result} ${files} PARENT_SCOPE)
+  set(${result} "${files}" PARENT_SCOPE)
 endfunction()
 
 # The folders of src/ that belong to no library, relative to the tree.

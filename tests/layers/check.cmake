@@ -123,6 +123,12 @@ file(APPEND ${tree}/src/left/left.cpp "#include \\\n  \"right/right.hpp\"\n")
 expect("left, continued" "-DCHECK=layer;-DLAYER=left"
        "src/left/left.cpp:2: #include \\(continued\\) names no header")
 
+# A fragment in a subfolder of a library is one of its files too.
+write_tree()
+file(WRITE ${tree}/src/left/detail/rows.inc "#pragma once\n#include \"right/right.hpp\"\n")
+expect("left, a fragment in a subfolder" "-DCHECK=layer;-DLAYER=left"
+       "src/left/detail/rows.inc:2: includes right/right.hpp: right and left are independent")
+
 # A library includes one below it that it reaches only through others.
 write_tree()
 file(APPEND ${tree}/src/top/top.cpp "#include \"base/base.hpp\"\n")

@@ -33,6 +33,36 @@ function(brantover_add_test_support)
   target_include_directories(brantover_test_support INTERFACE ${folder})
 endfunction()
 
+# The helpers of the tests of the libraries a test program reaches through
+# those it links (tests/<library>/*.hpp), seen as "<library>/<file>.hpp": a
+# test of brantover-plot makes its stored reports as the tests of the tools
+# do, since the plot uses the tools. A helper of a library not reached is not
+# found.
+function(brantover_test_helpers target)
+  set(reach "")
+  foreach(name IN LISTS BRANTOVER_LAYERS)
+    if(BRANTOVER_LAYER_${name}_TARGET IN_LIST ARGN)
+      list(APPEND reach ${BRANTOVER_LAYER_${name}_REACH})
+    endif()
+  endforeach()
+  set(folder ${BRANTOVER_LAYER_FOLDERS}/tests_of_${target})
+  set(wanted "")
+  foreach(name IN LISTS reach)
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${name})
+      brantover_link_to(${PROJECT_SOURCE_DIR}/tests/${name} ${folder}/${name})
+      list(APPEND wanted ${folder}/${name})
+    endif()
+  endforeach()
+  # A link left by a build whose test program reached more.
+  file(GLOB links LIST_DIRECTORIES true ${folder}/*)
+  foreach(link IN LISTS links)
+    if(IS_SYMLINK ${link} AND NOT link IN_LIST wanted)
+      file(REMOVE ${link})
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE ${folder})
+endfunction()
+
 # Every target of the project, in the folders added so far.
 function(brantover_targets_under dir result)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

@@ -1,10 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
 # A library's include path holds the headers of the libraries it reaches and
-# no others: each header below is included, alone, with the include path the
-# build gives the library. Run as
+# no others; a test program's, those of the libraries it links, the test
+# support headers and the helpers of the tests of the libraries it reaches.
+# Each header below is included, alone, with the include path the build
+# gives the library or program. Run as
 #   cmake -DCOMPILER=<c++> -DWORK=<folder> -DINCLUDES_<name>=<its include path>... -P include_paths.cmake
 
-#           library      header                           what the library does with it
+#           program      header                           what it does with it
 set(cases
   "fit          design/prototype.hpp             sees"
   "fit          realize/physics.hpp              misses"  # independent of fit
@@ -17,6 +19,11 @@ set(cases
   "crosssection shared/text20.hpp                misses"  # it uses no library
   "design_tool  realize/physics.hpp              sees"    # through realize
   "design_tool  run/defaults.hpp                 misses"  # not reached
+  "plot_tests   tools/small_reports.hpp          sees"    # the tools' test helpers
+  "plot_tests   support/files.hpp                sees"
+  "fit_tests    support/files.hpp                sees"
+  "fit_tests    tools/small_reports.hpp          misses"  # fit does not reach the tools
+  "fit_tests    realize/physics.hpp              misses"
 )
 
 file(MAKE_DIRECTORY ${WORK})

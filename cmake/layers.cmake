@@ -1,64 +1,64 @@
-# The layers of Brantover, bottom first. Each entry is a CMake library and the
-# source folder (or the one header) it is built from. A library may include
-# headers of the libraries before it only, and links exactly the libraries
-# whose headers it includes; the test layers_run_one_way checks both.
+# The libraries of Brantover and the libraries each uses: a partial order,
+# not one line. A library includes headers of its own and of the libraries it
+# uses only; the build gives it an include path of just their folders (and,
+# through them, of the libraries they use), and checks every #include of its
+# sources before compiling them (cmake/check_layers.cmake). Two libraries
+# neither of which reaches the other through its uses are independent (fit
+# and realize, tools and report): neither may include the other.
 #
-# From the top (a library uses libraries of lower rows only):
-#   plot, design_tool   the companion tools' command lines and outputs
-#   fullwave            the realization as a full-wave model (openEMS)
-#   realize, fit        capabilities of brantover-design: realizations, the fit of a measurement
-#   endfield            the field at the rods' open ends; graded grid lines
-#   crosssection        the field solution of a row of rods in a housing
-#   design              element values, coupled resonators, circuits
-#   tools               readers of reports and Touchstone files, command lines, whole outputs
-#   run                 the interactive program: driver, defaults file, dialogues
-#   report              text fields, report, storage file
-#   filtermath          prototype poles, resonator count, sweep
-#   design_data         design_data and default_data (src/run/design_data.hpp)
-#   shared              the 20-character text, kinds of filter, report contract, descriptors
-set(BRANTOVER_LAYERS
-  brantover_shared=src/shared
-  brantover_design_data=src/run/design_data.hpp
-  brantover_filtermath=src/filtermath
-  brantover_report=src/report
-  brantover_run=src/run
-  brantover_tools=src/tools
-  brantover_design=src/design
-  brantover_fit=src/fit
-  brantover_crosssection=src/crosssection
-  brantover_endfield=src/endfield
-  brantover_realize=src/realize
-  brantover_fullwave=src/fullwave
-  brantover_emcorrect=src/emcorrect
-  brantover_design_tool=src/design_tool
-  brantover_plot_lib=src/plot
-)
+# The picture (the test layers_run_one_way keeps it, and the README's, true
+# to the declarations below): a library is one row above the highest it uses.
+#
+#   row  library       uses
+#     6  design_tool   emcorrect fullwave fit realize design tools shared
+#     5  emcorrect     realize design
+#        fullwave      realize design endfield tools shared
+#     4  fit           design
+#        realize       design endfield crosssection
+#        run           report filtermath design_data shared
+#     3  design        filtermath shared
+#        report        filtermath design_data shared
+#     2  filtermath    design_data shared
+#        plot          tools shared
+#     1  design_data   shared
+#        endfield      crosssection
+#        tools         shared
+#     0  crosssection
+#        shared
+#
+include(${CMAKE_CURRENT_LIST_DIR}/layer_rules.cmake)
 
-# Writes, for the check, each layer that is built with the libraries it links.
-function(brantover_write_layers file)
-  set(lines "")
-  foreach(entry IN LISTS BRANTOVER_LAYERS)
-    string(REPLACE "=" ";" parts "${entry}")
-    list(GET parts 0 lib)
-    list(GET parts 1 path)
-    if(NOT TARGET ${lib})
-      string(APPEND lines "~${lib}|${path}|\n")
-      continue()
-    endif()
-    get_target_property(type ${lib} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
-    else()
-      get_target_property(links ${lib} LINK_LIBRARIES)
-    endif()
-    set(own "")
-    foreach(l IN LISTS links)
-      if(l MATCHES "^brantover_")
-        list(APPEND own ${l})
-      endif()
-    endforeach()
-    list(JOIN own "," own)
-    string(APPEND lines "${lib}|${path}|${own}\n")
-  endforeach()
-  file(WRITE ${file} "${lines}")
-endfunction()
+set(BRANTOVER_LAYERS "")
+# The 20-character text, kinds of filter and their codes, the report's column
+# and text contract, owned descriptors, files put in place whole.
+brantover_layer(shared src/shared)
+# The values of one filter and its analysis (header only).
+brantover_layer(design_data src/run/design_data.hpp USES shared)
+# Prototype poles, resonator count, band values, the response sweep.
+brantover_layer(filtermath src/filtermath USES shared design_data)
+# Text fields, the console, the report and the storage file.
+brantover_layer(report src/report USES shared design_data filtermath)
+# brantover itself: the driver, the defaults file, the dialogues.
+brantover_layer(run src/run USES shared design_data filtermath report)
+# What the companion tools share: readers of reports and Touchstone files,
+# command lines, whole-or-nothing output files.
+brantover_layer(tools src/tools USES shared)
+# brantover-plot: pictures and CSV of stored reports.
+brantover_layer(plot src/plot TARGET brantover_plot_lib USES shared tools)
+# Element values, coupled resonators and bandstop design data, circuits.
+brantover_layer(design src/design USES shared filtermath)
+# A design fitted to a measurement of the built filter.
+brantover_layer(fit src/fit USES design)
+# The field solution of a row of rods in a housing.
+brantover_layer(crosssection src/crosssection)
+# The field at the rods' open ends; graded grid lines.
+brantover_layer(endfield src/endfield USES crosssection)
+# Combline and interdigital realizations.
+brantover_layer(realize src/realize USES crosssection endfield design)
+# The realization as a full-wave model for openEMS.
+brantover_layer(fullwave src/fullwave USES shared tools design endfield realize)
+# Corrections from the full-wave model's response.
+brantover_layer(emcorrect src/emcorrect USES design realize)
+# brantover-design's command line and outputs.
+brantover_layer(design_tool src/design_tool
+                USES shared tools design fit realize fullwave emcorrect)

@@ -1,0 +1,293 @@
+# The rules of the layers, shared by the build (cmake/layer_build.cmake) and
+# the check of the sources (cmake/check_layers.cmake): how a library is
+# declared, what it may include, and the picture of them all. Nothing here
+# touches a target, so a script (cmake -P) can use it as well.
+
+# brantover_layer(<name> <sources> [TARGET <target>] [USES <name>...])
+# Declares a library: its name, the folder it is built from (or its one
+# header, src/<folder>/<file>.hpp), its CMake target (brantover_<name> unless
+# named) and the libraries it uses directly. A library names only libraries
+# declared before it, so that the uses form a partial order.
+macro(brantover_layer name sources)
+  cmake_parse_arguments(_layer "" "TARGET" "USES" ${ARGN})
+  if(_layer_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "layer ${name}: unknown words ${_layer_UNPARSED_ARGUMENTS}")
+  endif()
+  if(name IN_LIST BRANTOVER_LAYERS)
+    message(FATAL_ERROR "layer ${name} is declared twice")
+  endif()
+  foreach(_layer_use IN LISTS _layer_USES)
+    if(NOT _layer_use IN_LIST BRANTOVER_LAYERS)
+      message(FATAL_ERROR "layer ${name} uses ${_layer_use}, which is not declared before it: "
+                          "a library names only libraries below it")
+    endif()
+  endforeach()
+  if(NOT _layer_TARGET)
+    set(_layer_TARGET brantover_${name})
+  endif()
+  list(APPEND BRANTOVER_LAYERS ${name})
+  set(BRANTOVER_LAYER_${name}_SOURCES ${sources})
+  set(BRANTOVER_LAYER_${name}_TARGET ${_layer_TARGET})
+  set(BRANTOVER_LAYER_${name}_USES ${_layer_USES})
+  # What it reaches: itself and, through its uses, every library below it.
+  set(BRANTOVER_LAYER_${name}_REACH ${name})
+  foreach(_layer_use IN LISTS _layer_USES)
+    list(APPEND BRANTOVER_LAYER_${name}_REACH ${BRANTOVER_LAYER_${_layer_use}_REACH})
+  endforeach()
+  list(REMOVE_DUPLICATES BRANTOVER_LAYER_${name}_REACH)
+endmacro()
+
+# The library a header named in an #include belongs to, or empty when it is
+# no header of the tree (the standard library, Eigen, ...). A name without a
+# folder is the folder of the including file. "?<folder>" for a folder of
+# the tree that belongs to no library.
+function(brantover_layer_of_header header including_folder source_dir result)
+  if(NOT header MATCHES "/")
+    set(header "${including_folder}/${header}")
+  endif()
+  string(REGEX MATCH "^[^/]+" folder "${header}")
+  set(owner "")
+  foreach(name IN LISTS BRANTOVER_LAYERS)
+    set(sources ${BRANTOVER_LAYER_${name}_SOURCES})
+    if(sources STREQUAL "src/${header}")
+      set(${result} ${name} PARENT_SCOPE)
+      return()
+    elseif(sources STREQUAL "src/${folder}")
+      set(owner ${name})
+    endif()
+  endforeach()
+  if(NOT owner AND IS_DIRECTORY "${source_dir}/src/${folder}")
+    set(owner "?${folder}")
+  endif()
+  set(${result} "${owner}" PARENT_SCOPE)
+endfunction()
+
+# The C++ files under a folder of the tree, in its subfolders too, relative
+# to the tree: sources, headers and the fragments they include. A build
+# passes CONFIGURE_DEPENDS, so that a file added is checked.
+set(BRANTOVER_CXX_PATTERNS *.hpp *.cpp *.h *.hh *.cc *.cxx *.ipp *.inc)
+function(brantover_cxx_files source_dir folder result)
+  set(globs "")
+  foreach(pattern IN LISTS BRANTOVER_CXX_PATTERNS)
+    list(APPEND globs ${source_dir}/${folder}/${pattern})
+  endforeach()
+  file(GLOB_RECURSE files RELATIVE ${source_dir} ${ARGN} ${globs})
+  list(SORT files)
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
+# The files of a library, relative to the tree: its one header, or the
+# files of its folder but for headers declared as libraries of their own.
+function(brantover_layer_files name source_dir result)
+  set(sources ${BRANTOVER_LAYER_${name}_SOURCES})
+  if(sources MATCHES "\\.hpp$")
+    set(${result} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  brantover_cxx_files(${source_dir} ${sources} files ${ARGN})
+  foreach(other IN LISTS BRANTOVER_LAYERS)
+    list(REMOVE_ITEM files ${BRANTOVER_LAYER_${other}_SOURCES})
+  endforeach()
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
+# The folders of src/ that belong to no library, relative to the tree.
+function(brantover_undeclared_folders source_dir result)
+  set(folders "")
+  foreach(name IN LISTS BRANTOVER_LAYERS)
+    string(REGEX MATCH "^src/[^/]+" folder "${BRANTOVER_LAYER_${name}_SOURCES}")
+    list(APPEND folders ${folder})
+  endforeach()
+  file(GLOB subfolders LIST_DIRECTORIES true RELATIVE ${source_dir} ${source_dir}/src/*)
+  set(undeclared "")
+  foreach(sub IN LISTS subfolders)
+    if(IS_DIRECTORY ${source_dir}/${sub} AND NOT sub IN_LIST folders)
+      list(APPEND undeclared ${sub})
+    endif()
+  endforeach()
+  set(${result} "${undeclared}" PARENT_SCOPE)
+endfunction()
+
+# The #include directives of a file as "<line>|<form>|<header>", where the
+# form is < or " (or ! when the directive names no header literally). Any
+# spelling the preprocessor takes counts: indented, with tabs, a comment
+# between, the digraph %: for #.
+function(brantover_includes_of file result)
+  file(READ ${file} text)
+  # One item a line: what would join or split the list's items goes first
+  # (no header's name holds any of it), and a line continued is marked so.
+  string(REGEX REPLACE "\\\\\r?\n" " (continued)\n" text "${text}")
+  string(REPLACE "\\" "/" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE "\r" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(found "")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "(#|%:)")
+      continue()
+    endif()
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " line "${line}")
+    if(NOT line MATCHES "^[ \t]*(#|%:)[ \t]*(include_next|include|import)(.*)$")
+      continue()
+    endif()
+    set(after "${CMAKE_MATCH_3}")
+    string(STRIP "${after}" rest)
+    if(rest MATCHES "^<([^>]*)>")
+      list(APPEND found "${number}|<|${CMAKE_MATCH_1}")
+    elseif(rest MATCHES "^\"([^\"]*)\"")
+      list(APPEND found "${number}|\"|${CMAKE_MATCH_1}")
+    elseif(NOT after MATCHES "^[A-Za-z0-9_]")  # not another word, as #includes
+      list(APPEND found "${number}|!|${rest}")
+    endif()
+  endforeach()
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+# A fault, its message written in parts.
+macro(brantover_fault)
+  string(CONCAT _fault ${ARGN})
+  list(APPEND faults "${_fault}")
+endmacro()
+
+# The faults of one file's includes, and the libraries it includes. With
+# layer empty, the file belongs to no library (tests, benchmarks, fuzz
+# targets): what it sees is its programs' libraries, and only a way around
+# the include path is a fault.
+function(brantover_check_file rel layer source_dir faults_var used_var)
+  set(faults "")
+  set(used "")
+  get_filename_component(folder "${rel}" DIRECTORY)
+  string(REGEX REPLACE "^src/" "" folder "${folder}")
+  brantover_includes_of(${source_dir}/${rel} includes)
+  foreach(include IN LISTS includes)
+    string(REGEX MATCH "^([0-9]+)\\|(.)\\|(.*)$" _ "${include}")
+    set(where "${rel}:${CMAKE_MATCH_1}")
+    set(form "${CMAKE_MATCH_2}")
+    set(header "${CMAKE_MATCH_3}")
+    if(form STREQUAL "!")
+      brantover_fault("${where}: #include ${header} names no header as <...> or \"...\": "
+                         "spell the header out, so that its layer can be checked")
+      continue()
+    endif()
+    if(header MATCHES "^/")
+      brantover_fault("${where}: includes ${header} by an absolute path, around the "
+                         "layers' include folders: name it as <folder>/<file>.hpp")
+      continue()
+    endif()
+    if(header MATCHES "(^|/)\\.\\.(/|$)")
+      brantover_fault("${where}: includes ${header} by a path out of its folder, around "
+                         "the layers' include folders: name it as <folder>/<file>.hpp")
+      continue()
+    endif()
+    if(NOT layer)
+      continue()
+    endif()
+    # A header without a folder is looked for beside the including file only
+    # when it is named in quotes.
+    if(form STREQUAL "<" AND NOT header MATCHES "/")
+      continue()
+    endif()
+    brantover_layer_of_header("${header}" "${folder}" ${source_dir} owner)
+    if(NOT owner OR owner STREQUAL layer)
+      continue()
+    endif()
+    if(owner MATCHES "^\\?")
+      string(SUBSTRING "${owner}" 1 -1 other)
+      brantover_fault("${where}: includes ${header}, but src/${other} belongs to no "
+                         "library (cmake/layers.cmake)")
+    elseif(owner IN_LIST BRANTOVER_LAYER_${layer}_USES)
+      list(APPEND used ${owner})
+    elseif(layer IN_LIST BRANTOVER_LAYER_${owner}_REACH)
+      brantover_fault("${where}: includes ${header}: ${owner} is a layer above ${layer}, "
+                         "which ${layer} may not use")
+    elseif(owner IN_LIST BRANTOVER_LAYER_${layer}_REACH)
+      brantover_fault("${where}: includes ${header}: ${layer} uses ${owner} only through "
+                         "other libraries; name it among the uses of ${layer}")
+    else()
+      brantover_fault("${where}: includes ${header}: ${owner} and ${layer} are independent "
+                         "(neither uses the other), so ${layer} may not use ${owner}")
+    endif()
+  endforeach()
+  set(${faults_var} "${faults}" PARENT_SCOPE)
+  list(REMOVE_DUPLICATES used)
+  set(${used_var} "${used}" PARENT_SCOPE)
+endfunction()
+
+# The faults of every file of a library, and the libraries it includes.
+function(brantover_check_layer layer source_dir faults_var used_var)
+  set(faults "")
+  set(used "")
+  brantover_layer_files(${layer} ${source_dir} files)
+  foreach(rel IN LISTS files)
+    brantover_check_file(${rel} ${layer} ${source_dir} file_faults file_used)
+    list(APPEND faults ${file_faults})
+    list(APPEND used ${file_used})
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  set(${faults_var} "${faults}" PARENT_SCOPE)
+  set(${used_var} "${used}" PARENT_SCOPE)
+endfunction()
+
+# The picture of the layers, one line a library, top row first: its row (a
+# library is one row above the highest library it uses), its name and the
+# libraries it uses directly.
+function(brantover_layer_picture result)
+  set(width 7)  # the heading's "library"
+  set(top 0)
+  foreach(name IN LISTS BRANTOVER_LAYERS)
+    set(row 0)
+    foreach(use IN LISTS BRANTOVER_LAYER_${name}_USES)
+      if(row_${use} GREATER_EQUAL row)
+        math(EXPR row "${row_${use}} + 1")
+      endif()
+    endforeach()
+    set(row_${name} ${row})
+    if(row GREATER top)
+      set(top ${row})
+    endif()
+    string(LENGTH "${name}" length)
+    if(length GREATER width)
+      set(width ${length})
+    endif()
+  endforeach()
+  set(sorted ${BRANTOVER_LAYERS})
+  list(SORT sorted)
+  math(EXPR pad "${width} + 2 - 7")
+  string(REPEAT " " ${pad} pad)
+  set(lines "row  library${pad}uses")
+  foreach(row RANGE ${top} 0 -1)
+    set(label "${row}")
+    foreach(name IN LISTS sorted)
+      if(NOT row_${name} EQUAL row)
+        continue()
+      endif()
+      string(LENGTH "${label}" length)
+      math(EXPR gap "3 - ${length}")
+      string(REPEAT " " ${gap} line)
+      string(APPEND line "${label}  ${name}")
+      set(label "")
+      if(BRANTOVER_LAYER_${name}_USES)
+        string(LENGTH "${name}" length)
+        math(EXPR gap "${width} + 2 - ${length}")
+        string(REPEAT " " ${gap} space)
+        # Its uses as they stand in the picture: top row first.
+        set(uses "")
+        foreach(below RANGE ${row} 0 -1)
+          foreach(use IN LISTS sorted)
+            if(row_${use} EQUAL below AND use IN_LIST BRANTOVER_LAYER_${name}_USES)
+              list(APPEND uses ${use})
+            endif()
+          endforeach()
+        endforeach()
+        list(JOIN uses " " uses)
+        string(APPEND line "${space}${uses}")
+      endif()
+      list(APPEND lines "${line}")
+    endforeach()
+  endforeach()
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()

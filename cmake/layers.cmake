@@ -12,9 +12,9 @@
 #   row  library       uses
 #     6  design_tool   emcorrect fullwave fit realize design tools shared
 #     5  emcorrect     realize design
-#        fullwave      realize design endfield tools shared
-#     4  fit           design
-#        realize       design endfield crosssection
+#        fullwave      realize design endfield tools crosssection shared
+#     4  fit           design shared
+#        realize       design endfield crosssection shared
 #        run           report filtermath design_data shared
 #     3  design        filtermath shared
 #        report        filtermath design_data shared
@@ -48,15 +48,15 @@ brantover_layer(plot src/plot TARGET brantover_plot_lib USES shared tools)
 # Element values, coupled resonators and bandstop design data, circuits.
 brantover_layer(design src/design USES shared filtermath)
 # A design fitted to a measurement of the built filter.
-brantover_layer(fit src/fit USES design)
+brantover_layer(fit src/fit USES shared design)
 # The field solution of a row of rods in a housing.
 brantover_layer(crosssection src/crosssection)
 # The field at the rods' open ends; graded grid lines.
 brantover_layer(endfield src/endfield USES crosssection)
 # Combline and interdigital realizations.
-brantover_layer(realize src/realize USES crosssection endfield design)
+brantover_layer(realize src/realize USES shared crosssection endfield design)
 # The realization as a full-wave model for openEMS.
-brantover_layer(fullwave src/fullwave USES shared tools design endfield realize)
+brantover_layer(fullwave src/fullwave USES shared tools design crosssection endfield realize)
 # Corrections from the full-wave model's response.
 brantover_layer(emcorrect src/emcorrect USES design realize)
 # brantover-design's command line and outputs.

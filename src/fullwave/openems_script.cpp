@@ -64,12 +64,14 @@ def in_rod(dx, dy, size, slack):
 
 
 def face_nodes(x, size):
-    """The mesh nodes on a rod's end face, its rim included: its loading
-    capacitance spans the gap from each of them to the wall, so that the
-    capacitance is spread over the face as a capacitor filling the gap
-    would be."""
+    """The mesh nodes on a rod's end face: its loading capacitance spans
+    the gap from each of them to the wall, so that the capacitance is
+    spread over the face as a capacitor filling the gap would be. A bar's
+    face runs to its edges, which mesh lines follow; a round rod's rim is
+    left out, its nodes a staircase around the circle rather than on it."""
+    slack = on_face * b if rod_shape == 'bar' else -on_face * b
     return [(xi, yj) for xi in mesh_x for yj in mesh_y
-            if in_rod(xi - x, yj - b / 2, size, on_face * b)]
+            if in_rod(xi - x, yj - b / 2, size, slack)]
 
 
 def run_engine(fdtd, work, threads):

@@ -97,8 +97,8 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         ends.column.push_back(c > 0.0 && o.kind == realization_kind::combline);
     try {
         found.end_capacitance = eps0 * endfield::open_end_capacitance(ends);
-    } catch (const endfield::field_not_solved& e) {
-        error = std::string("the open ends' fringing: ") + e.what();
+    } catch (const endfield::field_not_solved& stalled) {
+        error = std::string("the open ends' fringing: ") + stalled.what();
         return false;
     }
 
@@ -182,8 +182,9 @@ bool find_end_effects(const resolved_options& o, const end_geometry& g, end_effe
         double junction = 0.0;
         try {
             junction = endfield::junction_inductance(at);
-        } catch (const endfield::field_not_solved& e) {
-            error = "the junction of the tap on rod " + std::to_string(rod + 1) + ": " + e.what();
+        } catch (const endfield::field_not_solved& stalled) {
+            error =
+                "the junction of the tap on rod " + std::to_string(rod + 1) + ": " + stalled.what();
             return false;
         }
         w.junction = std::max(mu0 * junction, -0.9 * wire_inductance);

@@ -191,9 +191,9 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
     EXPECT_EQ(text.out.find("Beyond the first-pass bounds"), std::string::npos);
     // The CSV's figures are the text's, to the digits the text prints.
-    for (const auto& [name, rows] : {std::pair{"Ideal circuit, lossless", "ideal"},
-                                     {"Structure, lossless", "lossless"},
-                                     {"Structure with copper loss", "realized"}}) {
+    for (const auto& [name, prefix] : {std::pair{"Ideal circuit, lossless", "ideal"},
+                                       {"Structure, lossless", "lossless"},
+                                       {"Structure with copper loss", "realized"}}) {
         SCOPED_TRACE(name);
         const std::size_t at = text.out.find(std::string("    ") + name + "  ");
         ASSERT_NE(at, std::string::npos);
@@ -201,7 +201,7 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
         ASSERT_EQ(std::sscanf(text.out.c_str() + at + 4 + std::strlen(name), "%lf %lf %lf", &centre,
                               &width, &return_loss),
                   3);
-        const std::string row = rows;
+        const std::string row = prefix;
         EXPECT_NEAR(by_name[row + "_f0"][0], centre, 0.0005);
         EXPECT_NEAR(by_name[row + "_bw_3db"][0], width, 0.0005);
         EXPECT_NEAR(by_name[row + "_return_loss"][0], return_loss, 0.005);

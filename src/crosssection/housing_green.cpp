@@ -39,14 +39,6 @@ void housing_green::for_images(double x, double xs, F&& f) const {
 // s = y + ys for the image in the covers, s = y - ys for the charge; written so
 // that no difference of nearly equal numbers is taken. Every term of the
 // strip's potential, its slope and its wall charges is this one distance.
-housing_green::strip_span housing_green::span(double dx) const {
-    return {std::exp(-a_ * std::fabs(dx)), -std::expm1(-a_ * std::fabs(dx))};
-}
-
-double housing_green::distance(strip_span t, double s) const {
-    return t.one_less * t.one_less + 4.0 * t.e * sin_half_squared(a_ * s);
-}
-
 double housing_green::strip(double dx, double y, double ys) const {
     const strip_span t = span(dx);
     return std::log(distance(t, y + ys) / distance(t, y - ys)) / (4.0 * pi);

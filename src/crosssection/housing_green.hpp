@@ -11,6 +11,7 @@
 // volt; the charge densities on the walls are per unit length of wall.
 #pragma once
 
+#include <cmath>
 #include <complex>
 
 namespace brantover::crosssection {
@@ -43,10 +44,16 @@ class housing_green {
     struct strip_span {
         double e, one_less;
     };
-    strip_span span(double dx) const;
+    strip_span span(double dx) const {
+        return {std::exp(-a_ * std::fabs(dx)), -std::expm1(-a_ * std::fabs(dx))};
+    }
     // |1 - E exp(-j a s)|^2, the squared distance in the map that opens the
     // strip: s = y - ys for the charge, y + ys for its image in the covers.
-    double distance(strip_span t, double s) const;
+    // Both are the kernel's innermost steps, defined here to be inlined.
+    double distance(strip_span t, double s) const {
+        const double half = std::sin(0.5 * (a_ * s));
+        return t.one_less * t.one_less + 4.0 * t.e * (half * half);
+    }
 
     // Between the covers alone: potential of a unit charge at (0, ys) seen
     // at (dx, y), and that potential plus ln|(dx, y - ys)| / (2 pi).

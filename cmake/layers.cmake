@@ -10,9 +10,10 @@
 # to the declarations below): a library is one row above the highest it uses.
 #
 #   row  library       uses
-#     6  design_tool   emcorrect fullwave fit realize design tools crosscoupled shared
+#     6  design_tool   emcorrect fullwave spice fit realize design tools crosscoupled shared
 #     5  emcorrect     realize design
 #        fullwave      realize design endfield tools crosssection shared
+#        spice         realize shared
 #     4  fit           design crosscoupled shared
 #        realize       design endfield crosssection shared
 #        run           report filtermath design_data shared
@@ -62,6 +63,8 @@ brantover_layer(realize src/realize USES shared crosssection endfield design)
 brantover_layer(fullwave src/fullwave USES shared tools design crosssection endfield realize)
 # Corrections from the full-wave model's response.
 brantover_layer(emcorrect src/emcorrect USES design realize)
+# The realization as an ngspice netlist.
+brantover_layer(spice src/spice USES shared realize)
 # brantover-design's command line and outputs.
 brantover_layer(design_tool src/design_tool
-                USES shared tools design crosscoupled fit realize fullwave emcorrect)
+                USES shared tools design crosscoupled fit realize fullwave emcorrect spice)

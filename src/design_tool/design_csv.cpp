@@ -5,6 +5,7 @@
 
 #include "design_tool/design_sheet.hpp"
 #include "design_tool/fit_sheet.hpp"
+#include "shared/physical_constants.hpp"
 
 namespace brantover::design_tool {
 
@@ -34,6 +35,52 @@ namespace {
 
 const auto row = csv_row;
 
+// Every entry of a matrix the model holds, in `scale` of its unit, among
+// the rods `among` takes together.
+template <class Among>
+void matrix_rows(std::string& s, const char* quantity, const Eigen::MatrixXd& m, double scale,
+                 const char* unit, Among among) {
+    for (Eigen::Index i = 0; i < m.rows(); ++i)
+        for (Eigen::Index j = 0; j < m.cols(); ++j)
+            if (among(int(i), int(j)))
+                row(s, quantity, int(i) + 1, int(j) + 1, m(i, j) * scale, unit);
+}
+
+// What the structure's model is built of beyond the dimensions, so that
+// another simulator rebuilds it: the rods alone near each wall (rods offset
+// along z), the open ends' capacitance matrix as the ends give it (the
+// full-wave corrections apart, as the junctions'), the gaps' inductance
+// among the loaded rods, and the conductor loss per unit surface
+// resistance.
+void model_rows(std::string& s, const realize::realization& r) {
+    const realize::tem_structure& t = r.model;
+    const auto every = [](int, int) { return true; };
+    const auto same_wall = [&](int i, int j) {
+        return t.short_end[std::size_t(i)] == t.short_end[std::size_t(j)];
+    };
+    if (t.offset > 0.0) {
+        Eigen::MatrixXd alone = t.alone[0] + t.alone[1];
+        matrix_rows(s, "near_wall_capacitance", alone, 1.0 / eps0, "", same_wall);
+    }
+    if (t.end_capacitance.size() > 0) {
+        Eigen::MatrixXd ends = t.end_capacitance;
+        const Eigen::MatrixXd& extra = r.options.correction.end_capacitance;
+        if (extra.rows() == ends.rows() && extra.cols() == ends.cols()) ends -= extra;
+        matrix_rows(s, "end_capacitance", ends, 1e12, "pF", every);
+        if (extra.rows() == ends.rows() && extra.cols() == ends.cols())
+            matrix_rows(s, "em_end_capacitance", extra, 1e12, "pF", every);
+    }
+    const auto loaded = [&](int i, int j) {
+        return t.loading[std::size_t(i)] > 0.0 && t.loading[std::size_t(j)] > 0.0;
+    };
+    if (t.gap_inductance.size() > 0)
+        matrix_rows(s, "gap_inductance", t.gap_inductance, 1e9, "nH", loaded);
+    if (t.conductivity > 0.0) {
+        matrix_rows(s, "loss_resistance", t.resistance, 1.0, "1/m", every);
+        matrix_rows(s, "loss_end_wall", t.end_wall, 1.0, "", same_wall);
+    }
+}
+
 // The realization's rows, lengths in mm.
 void realization_rows(std::string& s, const design_sheet& sheet) {
     const realize::realization& r = sheet.realized->r;
@@ -50,11 +97,12 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
     for (int i = 1; i <= n; ++i)
         row(s, "rod_short_end", i, -1, r.rod_short_end[std::size_t(i - 1)], "");
     // Every combline rod has one; an interdigital rod only where the design
-    // needs one.
+    // needs one (negative where the rods' length is to take more than the
+    // ends give: the model holds it so).
     const bool combline = r.options.kind == realize::realization_kind::combline;
     for (int i = 1; i <= n; ++i) {
         const double c = r.loading_capacitance[std::size_t(i - 1)];
-        if (combline || c > 0.0) row(s, "loading_capacitance", i, -1, c, "pF");
+        if (combline || c != 0.0) row(s, "loading_capacitance", i, -1, c, "pF");
     }
     // A realization has two rods or more: the input tap on rod 1, the
     // output tap on rod n.
@@ -97,6 +145,7 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             row(s, "capacitance", i, j, r.capacitance[std::size_t(i - 1)][std::size_t(j - 1)], "");
+    model_rows(s, r);
     row(s, "qu_estimate", -1, -1, r.qu_estimate, "");
     row(s, "realized_f0", -1, -1, r.realized.f0, "MHz");
     row(s, "realized_bw_3db", -1, -1, r.realized.bw_3db, "MHz");

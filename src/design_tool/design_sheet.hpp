@@ -47,6 +47,8 @@ struct realization_request {
     std::string openems;
     fullwave::mesh_level mesh = fullwave::mesh_level::normal;  // --em-mesh
     int em_corrections = 0;  // --em-correct: on full-wave runs, each run in turn; 0: none
+    // --spice: the ngspice netlist of the realized structure; empty: none.
+    std::string spice;
 };
 
 // The most corrections --em-correct makes.

@@ -23,6 +23,7 @@
 #include "design_tool/zeros_sheet.hpp"
 #include "fullwave/model_run.hpp"
 #include "fullwave/openems_script.hpp"
+#include "spice/netlist.hpp"
 #include "tools/report_file.hpp"
 #include "tools/tool_options.hpp"
 #include "tools/touchstone_file.hpp"
@@ -199,6 +200,48 @@ bool stopped(std::string& error) {
 // --em-correct: the realization corrected up to `corrections` times on
 // openEMS runs of its own model (script_of), each run said on `progress` as
 // it starts; the last run's Touchstone file in `last_response`.
+// --spice: the realized structure as an ngspice netlist, which writes its
+// S-parameters beside itself when run. A file of the user's that the run
+// would replace (the report, the measurement, the Touchstone file) is
+// refused before anything is written.
+bool write_spice(const design_options& o, const design_sheet& sheet, tools::output_file& file,
+                 std::string& error) {
+    const std::filesystem::path cir = o.realization->spice;
+    std::filesystem::path s2p = cir;
+    s2p.replace_extension(".s2p");
+    for (const auto& [mine, what] : {std::pair{o.report_file, "the report file"},
+                                     {o.fit, "the measured file"},
+                                     {o.touchstone, "the Touchstone file"}}) {
+        std::error_code ec;
+        if (!mine.empty() && (s2p == mine || std::filesystem::equivalent(s2p, mine, ec))) {
+            error = "--spice " + cir.string() + " would have ngspice write " + s2p.string() + ", " +
+                    what + "; name the netlist otherwise";
+            return false;
+        }
+    }
+    const filter_spec& f = sheet.filter;
+    const realize::realization& r = sheet.realized->r;
+    char title[160];
+    std::snprintf(
+        title, sizeof title, "%s realization of %d rods, Fo %.6g MHz, BW %.6g MHz",
+        r.options.kind == realize::realization_kind::combline ? "Combline" : "Interdigital", r.n,
+        f.f0, f.bw);
+    const std::string source = source_description(sheet);
+    const std::string about = "Written by brantover-design: " + filter_description(f) +
+                              (source.empty() ? "" : "; " + source) + ".\nRun it as: ngspice -b " +
+                              cir.filename().string() + " (from any folder); it writes " +
+                              s2p.filename().string() + " beside itself (Touchstone, 50 ohm).";
+    std::string text;
+    if (!spice::write_netlist(r.model, spice::default_sweep(f.f0, f.bw), title, about,
+                              s2p.filename().string(), text, error)) {
+        error = "--spice: " + error;
+        return false;
+    }
+    if (!file.open(cir.string(), error)) return false;
+    file.write(text);
+    return true;
+}
+
 template <class Script>
 bool correct_on_openems(design_sheet& sheet, int corrections, const Script& script_of,
                         std::string& last_response, std::ostream& progress, std::string& error) {
@@ -334,6 +377,12 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     }
     if (o.realization && !o.touchstone.empty())
         realized_model.emplace(sheet.realized->r.model, true);
+    tools::output_file netlist;
+    const bool spice = o.realization && !o.realization->spice.empty();
+    if (spice) {
+        std::string error;
+        if (!write_spice(o, sheet, netlist, error)) return fail(err, error);
+    }
 
     tools::output_file file;
     const touchstone_circuit circuit{filter.design == filter_design::bandstop
@@ -384,6 +433,7 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     if (!o.touchstone.empty()) files.push_back(&file);
     if (openems) files.push_back(&script);
     if (em_correct) files.push_back(&simulated);
+    if (spice) files.push_back(&netlist);
     std::string error;
     if (stop && stopped(error)) return fail(err, error);
     if (!tools::finish_outputs(files, out, page, error)) return fail(err, error);

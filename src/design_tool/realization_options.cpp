@@ -99,10 +99,14 @@ void add_realization_options(CLI::App& app, realization_command& c) {
         "Correct the realization up to N times (1 to 10) on openEMS runs of its model, each "
         "correction run in turn");
     c.em_correct_option->type_name("N");
+    c.spice_option = app.add_option("--spice", c.spice,
+                                    "Write FILE.cir, an ngspice netlist of the realized structure "
+                                    "that writes FILE.s2p beside it when run (ngspice -b FILE.cir)")
+                         ->type_name("FILE.cir");
     c.shaping = {c.rods_option,         c.bar_thickness_option,  c.housing_height_option,
                  c.theta0_option,       c.line_impedance_option, c.metal_option,
                  c.conductivity_option, c.tap_wire_option,       c.openems_option,
-                 c.em_mesh_option,      c.em_correct_option};
+                 c.em_mesh_option,      c.em_correct_option,     c.spice_option};
 }
 
 bool read_realization_options(const realization_command& c,
@@ -164,6 +168,13 @@ bool read_realization_options(const realization_command& c,
             return false;
         }
         r.openems = c.openems;
+    }
+    if (c.spice_option->count() > 0) {
+        if (c.spice.empty()) {
+            error = "--spice needs a file name";
+            return false;
+        }
+        r.spice = c.spice;
     }
     if (c.em_correct_option->count() > 0) {
         if (c.openems_option->count() == 0) {

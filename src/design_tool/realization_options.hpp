@@ -17,6 +17,7 @@ namespace brantover::design_tool {
 struct realization_command {
     std::string kind, rods, metal, em_mesh;  // words
     std::string openems;                     // folder
+    std::string spice;                       // netlist file
     double bar_thickness = 0.0, housing_height = 0.0, theta0 = 0.0, line_impedance = 0.0,
            conductivity = 0.0, tap_wire_diameter = 0.0;
     int em_correct = 0;
@@ -26,7 +27,8 @@ struct realization_command {
                 *housing_height_option = nullptr, *theta0_option = nullptr,
                 *line_impedance_option = nullptr, *metal_option = nullptr,
                 *conductivity_option = nullptr, *tap_wire_option = nullptr,
-                *openems_option = nullptr, *em_mesh_option = nullptr, *em_correct_option = nullptr;
+                *openems_option = nullptr, *em_mesh_option = nullptr, *em_correct_option = nullptr,
+                *spice_option = nullptr;
 };
 
 // The option that gives each setting of a realization, and a realization's

@@ -41,6 +41,11 @@ bool optional_matrix(const Eigen::MatrixXd& m, Eigen::Index n) {
 
 }  // namespace
 
+line_modes modes_of(const Eigen::MatrixXd& c, const Eigen::MatrixXd& r) {
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> modes(c * r * c, c);
+    return {modes.eigenvectors(), modes.eigenvalues()};
+}
+
 bool check_structure(const tem_structure& t, std::string& error) {
     const Eigen::Index n = t.capacitance.rows();
     const auto refuse = [&](const std::string& why) {
@@ -151,11 +156,14 @@ tem_model::tem_model(const tem_structure& t, bool lossy) : lossy_(false) {
     }
     for (int i = 0; i < rods_; ++i) {
         const double open_end = t.short_end[std::size_t(i)] == 0 ? t.length : t.offset;
-        open_node_[std::size_t(i)] = node_[std::size_t(i + rods_ * plane_of(open_end))];
+        open_plane_.push_back(plane_of(open_end));
+        open_node_[std::size_t(i)] = node_[std::size_t(i + rods_ * open_plane_.back())];
         shorted_[std::size_t(t.short_end[std::size_t(i)])].push_back(i);
     }
-    for (std::size_t k = 0; k < 2; ++k)
-        port_node_[k] = node_[std::size_t(t.ports[k].rod + rods_ * plane_of(t.ports[k].z))];
+    for (std::size_t k = 0; k < 2; ++k) {
+        tap_plane_[k] = plane_of(t.ports[k].z);
+        port_node_[k] = node_[std::size_t(t.ports[k].rod + rods_ * tap_plane_[k])];
+    }
     tap_node_ = port_node_;
     // The wall end of each tap wire is a node of its own.
     for (std::size_t k = 0; k < 2; ++k)
@@ -183,12 +191,12 @@ tem_model::tem_model(const tem_structure& t, bool lossy) : lossy_(false) {
                     c(a, b) = all(in[std::size_t(a)], in[std::size_t(b)]);
                     r(a, b) = t.resistance(in[std::size_t(a)], in[std::size_t(b)]);
                 }
-            Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> modes(c * r * c, c);
-            const Eigen::MatrixXd cx = c * modes.eigenvectors();
+            const line_modes modes = modes_of(c, r);
+            const Eigen::MatrixXd cx = c * modes.x;
             Eigen::MatrixXd charge = Eigen::MatrixXd::Zero(rods_, m);
             for (Eigen::Index a = 0; a < m; ++a) charge.row(in[std::size_t(a)]) = cx.row(a);
             mode_charge_[std::size_t(kind)] = charge;
-            mode_loss_[std::size_t(kind)] = modes.eigenvalues();
+            mode_loss_[std::size_t(kind)] = modes.loss;
         }
         for (std::size_t wall = 0; wall < 2; ++wall) {
             const std::vector<int>& on = shorted_[wall];

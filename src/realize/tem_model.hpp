@@ -88,6 +88,16 @@ struct tem_structure {
 // line naming the first that is not.
 bool check_structure(const tem_structure& t, std::string& error);
 
+// The modes of coupled lines in air of Maxwell matrix `c` (F/m) whose
+// resistance per unit length is Rs times `r` (1/m): X with X^T c X = I and
+// r c X = X diag(loss), each mode a line of its own with gamma^2 =
+// j w Rs loss - (w / c0)^2.
+struct line_modes {
+    Eigen::MatrixXd x;
+    Eigen::VectorXd loss;
+};
+line_modes modes_of(const Eigen::MatrixXd& c, const Eigen::MatrixXd& r);
+
 // The rods present in a section between two node planes, and their nodes
 // at its near and far plane (-1: shorted, no node).
 struct section_nodes {
@@ -117,6 +127,25 @@ class tem_model {
     // loading and the imaginary off-diagonal the couplings.
     Eigen::MatrixXcd open_end_admittance(double f_hz) const;
 
+    // How the model cuts the structure, for a netlist of the same circuit:
+    // its planes across z (m, rising, the end walls first and last); per
+    // section between planes p and p + 1 the rods present in it and their
+    // Maxwell matrix (F/m, n by n, zero where absent); the plane of each
+    // rod's open end and of each port's tap (where its wire meets the rod);
+    // and, with loss, the rods shorted to each wall and the conductance
+    // matrix per 1 / Rs that wall puts from their ends to the housing.
+    const std::vector<double>& planes() const { return planes_; }
+    const std::vector<int>& section_rods(std::size_t p) const { return sections_[p].rods; }
+    const Eigen::MatrixXd& section_matrix(std::size_t p) const {
+        return section_capacitance(present_[p]);
+    }
+    int open_plane(int rod) const { return open_plane_[std::size_t(rod)]; }
+    int tap_plane(std::size_t port) const { return tap_plane_[port]; }
+    const std::vector<int>& shorted_to(std::size_t wall) const { return shorted_[wall]; }
+    const Eigen::MatrixXd& wall_conductance(std::size_t wall) const {
+        return wall_conductance_[wall];
+    }
+
   private:
     std::string error_;
     Eigen::MatrixXcd nodal(double f_hz) const;  // ports not yet terminated
@@ -133,6 +162,8 @@ class tem_model {
     int nodes_ = 0;
     std::array<int, 2> port_node_{};
     std::vector<int> open_node_;  // per rod
+    std::vector<int> open_plane_;
+    std::array<int, 2> tap_plane_{};
     // With tap wires: the wires' ends on the rods (the ports are at the wall
     // ends).
     std::array<int, 2> tap_node_{};

@@ -123,6 +123,32 @@ inline std::vector<std::vector<double>> touchstone_rows(const std::string& text)
     return rows;
 }
 
+// One row of brantover-design's CSV.
+struct csv_row {
+    std::string quantity, i, j;
+    double value = 0.0;
+    std::string unit;
+};
+
+// The rows of a CSV text after its header; the realization's are those
+// from housing_width on.
+inline std::vector<csv_row> realization_rows(const std::string& csv) {
+    std::vector<csv_row> rows;
+    bool realization = false;
+    for (const std::string& line : lines_of(csv)) {
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos;
+             from = comma + 1)
+            f.push_back(line.substr(from, comma - from));
+        f.push_back(line.substr(from));
+        brantover::testing::require(f.size() == 5, "not 5 fields: " + line);
+        realization = realization || f[0] == "housing_width";
+        if (realization) rows.push_back({f[0], f[1], f[2], std::stod(f[3]), f[4]});
+    }
+    return rows;
+}
+
 // The answers of one stored filter; "" takes the example's default.
 inline filter_answers filter_of(const char* design, const char* response, const char* n,
                                 const char* f0 = "", const char* bw = "", const char* qu = "") {

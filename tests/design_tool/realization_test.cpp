@@ -22,31 +22,6 @@ const std::vector<std::string> example_named = {"--response", "chebyshev", "--n"
                                                 "--f0",       "1000",      "--bw", "50",
                                                 "--ripple",   "0.05",      "--qu", "1000"};
 
-struct csv_row {
-    std::string quantity, i, j;
-    double value = 0.0;
-    std::string unit;
-};
-
-// The rows of a CSV text after its header; the realization's are those
-// from housing_width on.
-std::vector<csv_row> realization_rows(const std::string& csv) {
-    std::vector<csv_row> rows;
-    bool realization = false;
-    for (const std::string& line : lines_of(csv)) {
-        std::vector<std::string> f;
-        std::size_t from = 0;
-        for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos;
-             from = comma + 1)
-            f.push_back(line.substr(from, comma - from));
-        f.push_back(line.substr(from));
-        brantover::testing::require(f.size() == 5, "not 5 fields: " + line);
-        realization = realization || f[0] == "housing_width";
-        if (realization) rows.push_back({f[0], f[1], f[2], std::stod(f[3]), f[4]});
-    }
-    return rows;
-}
-
 // A stored report and the same filter named give the same realization,
 // for round rods and for bars with the options given.
 TEST_F(Realization, StoredReportAndNamedFilterGiveTheSameGeometry) {
@@ -103,6 +78,10 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
                                                "theta0",
                                                "conductivity",
                                                "capacitance",
+                                               "end_capacitance",
+                                               "gap_inductance",
+                                               "loss_resistance",
+                                               "loss_end_wall",
                                                "qu_estimate",
                                                "realized_f0",
                                                "realized_bw_3db",
@@ -118,7 +97,9 @@ TEST_F(Realization, ExampleComblineRowsAndText) {
          {"rod_x", "rod_diameter", "rod_short_end", "loading_capacitance", "end_fringing"})
         ASSERT_EQ(by_name[per_rod].size(), 5u) << per_rod;
     ASSERT_EQ(by_name["tap_wire_length"].size(), 2u);
-    ASSERT_EQ(by_name["capacitance"].size(), 25u);
+    for (const char* matrix :
+         {"capacitance", "end_capacitance", "gap_inductance", "loss_resistance", "loss_end_wall"})
+        ASSERT_EQ(by_name[matrix].size(), 25u) << matrix;
     ASSERT_EQ(by_name["tap_height"].size(), 2u);
 
     // A twelfth of a wavelength at 1000 MHz (299.79 mm) to three digits;

@@ -128,7 +128,9 @@ std::vector<tools::s_parameters> read_points(const std::string& file) {
 }
 
 // ngspice's points against the tool's at every frequency both have (the
-// tool's a subset): within 0.01 dB and 0.1 degrees in S11, S21 and S22.
+// tool's a subset): within 0.01 dB and 0.1 degrees in S11, S21 and S22
+// where |S| is above -120 dB; below, where both solutions lose digits to
+// cancellation, within 1e-8 (-160 dB).
 void expect_agreement(const std::vector<tools::s_parameters>& spice,
                       const std::vector<tools::s_parameters>& tool) {
     std::size_t next = 0, matched = 0;
@@ -140,6 +142,10 @@ void expect_agreement(const std::vector<tools::s_parameters>& spice,
         ++matched;
         const tools::s_parameters& s = spice[next];
         for (const auto& [a, b] : {std::pair{s.s11, t.s11}, {s.s21, t.s21}, {s.s22, t.s22}}) {
+            if (std::abs(b) < 1e-6) {
+                EXPECT_LT(std::abs(a - b), 1e-8) << t.frequency;
+                continue;
+            }
             worst_db = std::max(worst_db, std::fabs(20.0 * std::log10(std::abs(a) / std::abs(b))));
             worst_degrees =
                 std::max(worst_degrees, std::fabs(std::arg(a / b)) * 180.0 / std::numbers::pi);

@@ -56,93 +56,104 @@ std::string option_text(const realize::failure& why) {
 }
 
 void add_realization_options(CLI::App& app, realization_command& c) {
-    c.realize = add_word_option(app, "--realize", c.kind, kind_words,
+    CLI::App& realization = add_option_group(
+        app, "Realization", "needs a bandpass filter; the options after --realize need it");
+    c.realize = add_word_option(realization, "--realize", c.kind, kind_words,
                                 "Realize the bandpass filter as combline or interdigital rods in "
                                 "a housing: dimensions, loading capacitances, taps, unloaded Q");
-    c.rods_option = add_word_option(app, "--rods", c.rods, rod_words,
+    c.rods_option = add_word_option(realization, "--rods", c.rods, rod_words,
                                     "Round rods (default) or rectangular bars");
-    c.bar_thickness_option =
-        add_real_option(app, option_of(realize::setting::bar_thickness), c.bar_thickness,
-                        "Thickness of the bars across the covers (default a fifth of the "
-                        "housing height), mm",
-                        "MM");
+    c.bar_thickness_option = add_real_option(
+        realization, option_of(realize::setting::bar_thickness), c.bar_thickness,
+        "Thickness of the bars across the covers (default a fifth of the housing height), mm; "
+        "needs --rods bar",
+        "MM");
     c.housing_height_option = add_real_option(
-        app, option_of(realize::setting::housing_height), c.housing_height,
+        realization, option_of(realize::setting::housing_height), c.housing_height,
         "Inner height of the housing, the covers' spacing (default a twelfth of a wavelength at "
         "Fo), mm",
         "MM");
-    c.theta0_option = add_real_option(
-        app, option_of(realize::setting::theta0), c.theta0,
-        "Electrical length of the combline resonators at Fo, 20 to 75 degrees (default 45)", "DEG");
+    c.theta0_option = add_real_option(realization, option_of(realize::setting::theta0), c.theta0,
+                                      "Electrical length of the combline resonators at Fo, 20 to "
+                                      "75 degrees (default 45); needs --realize combline",
+                                      "DEG");
     c.line_impedance_option = add_real_option(
-        app, option_of(realize::setting::line_impedance), c.line_impedance,
+        realization, option_of(realize::setting::line_impedance), c.line_impedance,
         "Impedance of each rod alone in the housing, 20 to 150 ohm (default 70)", "OHM");
-    c.metal_option = add_word_option(app, "--metal", c.metal, metal_words,
+    c.metal_option = add_word_option(realization, "--metal", c.metal, metal_words,
                                      "Metal of rods and housing (default copper)");
     c.conductivity_option = add_real_option(
-        app, option_of(realize::setting::conductivity), c.conductivity,
+        realization, option_of(realize::setting::conductivity), c.conductivity,
         "Conductivity of rods and housing instead of --metal, 1e6 to 1e8 S/m", "S_PER_M");
     c.tap_wire_option = add_real_option(
-        app, option_of(realize::setting::tap_wire_diameter), c.tap_wire_diameter,
+        realization, option_of(realize::setting::tap_wire_diameter), c.tap_wire_diameter,
         "Diameter of the round wires from the connectors to the tapped rods (default 1.27, an "
         "SMA connector's centre pin, but no thinner than a 40th and no thicker than a fifth of "
         "the housing height), mm",
         "MM");
-    c.openems_option = app.add_option("--openems", c.openems,
-                                      "Write DIR/model.py, a full-wave openEMS model of the "
-                                      "realization that writes DIR/model.s2p when run")
+    // Outputs of the realized structure, after its shape.
+    c.spice_option = realization
+                         .add_option("--spice", c.spice,
+                                     "Write FILE.cir, an ngspice netlist of the realized "
+                                     "structure that writes FILE.s2p beside it when run "
+                                     "(ngspice -b FILE.cir)")
+                         ->type_name("FILE.cir");
+    c.shaping = {c.rods_option,  c.housing_height_option, c.line_impedance_option,
+                 c.metal_option, c.conductivity_option,   c.tap_wire_option};
+
+    CLI::App& fullwave = add_option_group(
+        app, "Full wave", "needs --realize; --em-mesh and --em-correct need --openems");
+    c.openems_option = fullwave
+                           .add_option("--openems", c.openems,
+                                       "Write DIR/model.py, a full-wave openEMS model of the "
+                                       "realization that writes DIR/model.s2p when run")
                            ->type_name("DIR");
-    c.em_mesh_option = add_word_option(app, "--em-mesh", c.em_mesh, mesh_words,
+    c.em_mesh_option = add_word_option(fullwave, "--em-mesh", c.em_mesh, mesh_words,
                                        "Mesh of the openEMS model (default normal)");
     c.em_correct_option = add_whole_option(
-        app, "--em-correct", c.em_correct,
+        fullwave, "--em-correct", c.em_correct,
         "Correct the realization up to N times (1 to 10) on openEMS runs of its model, each "
         "correction run in turn");
     c.em_correct_option->type_name("N");
-    c.spice_option = app.add_option("--spice", c.spice,
-                                    "Write FILE.cir, an ngspice netlist of the realized structure "
-                                    "that writes FILE.s2p beside it when run (ngspice -b FILE.cir)")
-                         ->type_name("FILE.cir");
-    c.shaping = {c.rods_option,         c.bar_thickness_option,  c.housing_height_option,
-                 c.theta0_option,       c.line_impedance_option, c.metal_option,
-                 c.conductivity_option, c.tap_wire_option,       c.openems_option,
-                 c.em_mesh_option,      c.em_correct_option,     c.spice_option};
+}
+
+std::vector<option_need> realization_needs(const realization_command& c) {
+    const bool realized = c.realize->count() > 0;
+    const bool openems = c.openems_option->count() > 0;
+    std::vector<option_need> needs;
+    for (const CLI::Option* o : c.shaping)
+        needs.push_back({o, "--realize", realized,
+                         "it sets the combline or interdigital structure --realize designs"});
+    needs.push_back({c.bar_thickness_option, "--rods bar",
+                     c.rods_option->count() > 0 && meaning(rod_words, c.rods) == shape::bar,
+                     "round rods have a diameter, not a thickness"});
+    needs.push_back({c.theta0_option, "--realize combline",
+                     realized && meaning(kind_words, c.kind) == realization_kind::combline,
+                     "interdigital resonators are a quarter wavelength"});
+    needs.push_back({c.spice_option, "--realize", realized,
+                     "the netlist is of the structure --realize designs"});
+    needs.push_back({c.openems_option, "--realize", realized,
+                     "the full-wave model is of the structure --realize designs"});
+    needs.push_back(
+        {c.em_mesh_option, "--openems", openems, "it is the mesh of the openEMS model"});
+    needs.push_back(
+        {c.em_correct_option, "--openems", openems, "the corrections run the openEMS model"});
+    return needs;
 }
 
 bool read_realization_options(const realization_command& c,
                               std::optional<realization_request>& request, std::string& error) {
     request.reset();
-    if (c.realize->count() == 0) {
-        for (const CLI::Option* o : c.shaping)
-            if (o->count() > 0) {
-                error = o->get_name() + " is for --realize";
-                return false;
-            }
-        return true;
-    }
+    if (c.realize->count() == 0) return true;
     realization_request r;
     realize::realize_options& o = r.options;
     o.kind = meaning(kind_words, c.kind);
     r.rods = c.rods_option->count() > 0;
     if (r.rods) o.rods = meaning(rod_words, c.rods);
-    if (c.bar_thickness_option->count() > 0) {
-        if (o.rods != shape::bar) {
-            error = "--bar-thickness is for --rods bar";
-            return false;
-        }
-        o.bar_thickness = c.bar_thickness;
-    }
+    if (c.bar_thickness_option->count() > 0) o.bar_thickness = c.bar_thickness;
     if (c.housing_height_option->count() > 0) o.housing_height = c.housing_height;
     r.theta0 = c.theta0_option->count() > 0;
-    if (r.theta0) {
-        if (o.kind != realization_kind::combline) {
-            error =
-                "--theta0 is for --realize combline: interdigital resonators are a quarter "
-                "wavelength";
-            return false;
-        }
-        o.theta0 = c.theta0;
-    }
+    if (r.theta0) o.theta0 = c.theta0;
     r.line_impedance = c.line_impedance_option->count() > 0;
     if (r.line_impedance) o.line_impedance = c.line_impedance;
     r.metal = c.metal_option->count() > 0;
@@ -155,13 +166,7 @@ bool read_realization_options(const realization_command& c,
         o.conductivity = c.conductivity;
     }
     if (c.tap_wire_option->count() > 0) o.tap_wire_diameter = c.tap_wire_diameter;
-    if (c.em_mesh_option->count() > 0) {
-        if (c.openems_option->count() == 0) {
-            error = "--em-mesh is for --openems";
-            return false;
-        }
-        r.mesh = meaning(mesh_words, c.em_mesh);
-    }
+    if (c.em_mesh_option->count() > 0) r.mesh = meaning(mesh_words, c.em_mesh);
     if (c.openems_option->count() > 0) {
         if (c.openems.empty()) {
             error = "--openems needs a folder";
@@ -177,10 +182,6 @@ bool read_realization_options(const realization_command& c,
         r.spice = c.spice;
     }
     if (c.em_correct_option->count() > 0) {
-        if (c.openems_option->count() == 0) {
-            error = "--em-correct is for --openems";
-            return false;
-        }
         if (c.em_correct < 1 || c.em_correct > max_em_corrections) {
             error = "--em-correct must be from 1 to " + std::to_string(max_em_corrections) +
                     " corrections, not " + std::to_string(c.em_correct);

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "design_tool/design_sheet.hpp"
+#include "design_tool/option_groups.hpp"
 #include "realize/failure.hpp"
 
 namespace brantover::design_tool {
@@ -22,7 +23,7 @@ struct realization_command {
            conductivity = 0.0, tap_wire_diameter = 0.0;
     int em_correct = 0;
     CLI::Option* realize = nullptr;
-    std::vector<CLI::Option*> shaping;  // every option that is for --realize only
+    std::vector<CLI::Option*> shaping;  // the options that need --realize alone
     CLI::Option *rods_option = nullptr, *bar_thickness_option = nullptr,
                 *housing_height_option = nullptr, *theta0_option = nullptr,
                 *line_impedance_option = nullptr, *metal_option = nullptr,
@@ -36,12 +37,18 @@ struct realization_command {
 const char* option_of(realize::setting s);
 std::string option_text(const realize::failure& why);
 
-// Adds the options to `app`, reading into `c`.
+// Adds the options to `app` in two groups, the realization's and the full
+// wave's, reading into `c`.
 void add_realization_options(CLI::App& app, realization_command& c);
 
-// After parsing: the request, or nothing without --realize; false with one
-// line when an option does not fit ("--theta0 is for --realize combline:
-// ...", "--line-impedance must be from 20 to 150 ohm, not 10").
+// What each option needs beside it, in the order they are checked: the
+// shaping options --realize, --bar-thickness --rods bar, --theta0 --realize
+// combline, --openems --realize, --em-mesh and --em-correct --openems.
+std::vector<option_need> realization_needs(const realization_command& c);
+
+// After parsing, and after realization_needs is met: the request, or nothing
+// without --realize; false with one line when an option does not fit
+// ("--line-impedance must be from 20 to 150 ohm, not 10").
 bool read_realization_options(const realization_command& c,
                               std::optional<realization_request>& request, std::string& error);
 

@@ -9,8 +9,9 @@
 // change with frequency, but a conductor's surface resistance grows as the
 // root of it (some 3 % across a 10 % band): each mode is a chain of
 // lossless lines with its resistance as resistors of value k sqrt(hertz)
-// between them, short enough (a degree at the top of the sweep) that the
-// chain holds the distributed loss to a part in 1e5.
+// between them, short enough (3 degrees at the top of the sweep) that the
+// chain's response is within some 0.002 dB of the distributed line's (the
+// difference falls as the square of the link's length).
 #include "spice/netlist.hpp"
 
 #include <algorithm>
@@ -84,11 +85,15 @@ std::string terms(const Eigen::VectorXd& weights, What what) {
 }  // namespace
 
 sweep default_sweep(double f0_mhz, double bw_mhz) {
+    // A point every BW / 200, from Fo - 3 BW or, where that is not above 0,
+    // from the first step above 0: frequencies the file's seven digits hold
+    // for round Fo and BW.
+    const double step = bw_mhz / 200.0, stop = f0_mhz + 3.0 * bw_mhz;
+    const double low = f0_mhz - 3.0 * bw_mhz;
     sweep s;
-    s.points = 1201;
-    s.stop_hz = (f0_mhz + 3.0 * bw_mhz) * 1e6;
-    const double low = (f0_mhz - 3.0 * bw_mhz) * 1e6;
-    s.start_hz = low > 0.0 ? low : s.stop_hz / s.points;
+    s.start_hz = (low > 0.0 ? low : step) * 1e6;
+    s.stop_hz = stop * 1e6;
+    s.points = low > 0.0 ? 1201 : int(std::lround(stop / step));
     return s;
 }
 

@@ -14,8 +14,8 @@ struct sweep {
     int points = 0;  // 2 or more, evenly spaced, both ends included
 };
 
-// The sweep over Fo -+ 3 BW (from stop / points where Fo - 3 BW is not
-// above 0), a point every BW / 200.
+// The sweep over Fo -+ 3 BW (from BW / 200 where Fo - 3 BW is not above 0),
+// a point every BW / 200.
 sweep default_sweep(double f0_mhz, double bw_mhz);
 
 // The netlist of structure `t` (with conductor loss: a conductivity above

@@ -322,7 +322,6 @@ TEST_F(fit_tool, RefusalsWriteNothing) {
          "to 1029.4 MHz: it is not a measurement of this filter"},
         {with(named, {"--fit", measured, "--band", "1000"}), "--band needs two frequencies"},
         {with(named, {"--fit", measured, "--band", "1000,990"}), "a high one above it"},
-        {with(named, {"--band", "900,1000"}), "--band is the band of --fit"},
         {with(named, {"--fit", measured, "--design", "bandstop"}), "not --design bandstop"},
         {with(named, {"--fit", measured, "--start", "900", "--stop", "1000", "--step", "1"}),
          "with --fit the Touchstone file holds the measured frequencies"},

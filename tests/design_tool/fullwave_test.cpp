@@ -222,8 +222,8 @@ TEST_F(FullwaveModel, ScriptHoldsThePrintedGeometry) {
 
 // Whole or nothing: a folder holding anything but the model, a file where
 // the folder would be, a folder that cannot be made, or a failure after the
-// folder was made leave everything as it was; --openems and --em-mesh only
-// with what they are for.
+// folder was made leave everything as it was (an option given without what
+// it needs: option_groups_test).
 TEST_F(FullwaveModel, RefusalsLeaveNothingBehind) {
     std::filesystem::create_directory(at("busy"));
     write_file(at("busy") + "/notes.txt", "mine\n");
@@ -240,15 +240,10 @@ TEST_F(FullwaveModel, RefusalsLeaveNothingBehind) {
          "--openems '" + at("plain") + "' is not a folder"},
         {with(three_resonators, {"--openems", at("missing/model")}),
          "cannot make the folder '" + at("missing/model") + "': No such file or directory"},
-        {{"--response", "chebyshev", "--n", "3", "--f0", "1000", "--bw", "50", "--ripple", "0.1",
-          "--openems", at("new")},
-         "--openems is for --realize"},
-        {with(three_resonators, {"--em-mesh", "fine"}), "--em-mesh is for --openems"},
         {with(three_resonators, {"--openems", at("new"), "--em-mesh", "rough"}),
          "rough not in {coarse,normal,fine}"},
         {with(three_resonators, {"--openems", at("new"), "--touchstone", at("missing/x.s2p")}),
          "cannot write '" + at("missing/x.s2p") + "'"},
-        {with(three_resonators, {"--em-correct", "2"}), "--em-correct is for --openems"},
         {with(three_resonators,
               {"--openems", at("new"), "--em-correct", "1", "--touchstone", at("missing/x.s2p")}),
          "cannot write '" + at("missing/x.s2p") + "'"},

@@ -76,10 +76,6 @@ TEST_F(OptionValues, RefusedValuesNameTheOptionAndItsRange) {
         {replacing(butterworth,
                    {"--touchstone", "t.s2p", "--start", "1", "--stop", "1e6", "--step", "0.01"}),
          "--start, --stop and --step give more than 10000000 frequencies"},
-        {replacing(butterworth, {"--lines", "quarter-wave"}),
-         "--lines is for the bandstop circuit of --touchstone"},
-        {replacing(butterworth, {"--touchstone", "t.s2p", "--lines", "quarter-wave"}),
-         "--lines is for the bandstop circuit: add --design bandstop"},
     };
     for (const case_& c : cases) {
         const tool_result r = run(c.args);

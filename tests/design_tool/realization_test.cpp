@@ -277,11 +277,6 @@ TEST_F(Realization, RefusalsNameTheOption) {
         std::vector<std::string> args;
         const char* says;
     } const cases[] = {
-        {with(example_named, {"--rods", "bar"}), "--rods is for --realize"},
-        {with(example_named, {"--conductivity", "5e7"}), "--conductivity is for --realize"},
-        {with(comb, {"--bar-thickness", "3"}), "--bar-thickness is for --rods bar"},
-        {with(example_named, {"--realize", "interdigital", "--theta0", "30"}),
-         "--theta0 is for --realize combline: interdigital resonators are a quarter wavelength"},
         {with(comb, {"--metal", "silver", "--conductivity", "5e7"}),
          "give --metal or --conductivity, not both"},
         {with(comb, {"--theta0", "75.5"}), "--theta0 must be from 20 to 75 degrees, not 75.5"},

@@ -250,7 +250,6 @@ TEST_F(Spice, NamesARunWouldOverwriteAreRefused) {
         {{report, "--realize", "combline", "--spice", at("m.cir"), "--fit", at("m.s2p")},
          "the measured file"},
         {{report, "--realize", "combline", "--spice", at("a b.cir")}, "not a plain file name"},
-        {{report, "--spice", at("x.cir")}, "--spice is for --realize"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);

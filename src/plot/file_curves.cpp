@@ -126,11 +126,15 @@ picture files_picture(const std::vector<std::string>& names) {
 
 void add_files(picture& p, const std::vector<std::string>& names,
                const std::vector<tools::touchstone_summary>& summaries, double f0) {
-    // The report's curves get a name in the key beside the files'.
+    // The report's curves get a name in the key beside the files', and in
+    // the notes.
     if (!names.empty() && !p.comparison && !p.reports.empty())
         for (picture_panel& panel : p.panels)
             for (picture_curve& c : panel.curves)
-                if (c.legend.empty()) c.legend = "report " + std::to_string(p.reports[0].number);
+                if (c.legend.empty()) {
+                    c.legend = "report " + std::to_string(p.reports[0].number);
+                    c.name = c.legend + " " + c.name;
+                }
     std::vector<std::string> labels;
     for (const std::string& name : names) labels.push_back(file_label(name));
     // Files of the same name from different folders go by the names given.
@@ -210,20 +214,29 @@ void begin_files(picture& p) {
             p.fmax = p.any_frequency ? std::max(p.fmax, to) : to;
             p.any_frequency = true;
         }
+    curve_thinner bins;
+    bin_by_frequency(bins, p.fmin, p.fmax, curve_pixels);
+    // A single frequency: every point of the file there, in one bin.
+    const bool single = bins.bin_width <= 0.0;
+    if (single) {
+        bins.bin_width = 1.0;
+        bins.bin_origin = p.fmin - 0.5;
+    }
     for (picture_panel& panel : p.panels)
         for (picture_curve& c : panel.curves) {
             if (c.source != curve_source::file || (panel.detail && c.points.bin_width > 0.0))
                 continue;
-            bin_by_frequency(c.points, p.fmin, p.fmax, curve_pixels);
-            c.at_or_above.bin_width = c.points.bin_width;
-            c.at_or_above.bin_origin = c.points.bin_origin;
-            if (c.points.bin_width <= 0.0) {
-                // A single frequency: every point of the file there.
-                c.points.bin_width = 1.0;
-                c.points.bin_origin = p.fmin - 0.5;
-                c.windowed = false;
-            }
+            c.points.bin_width = bins.bin_width;
+            c.points.bin_origin = bins.bin_origin;
+            c.at_or_above.bin_width = single ? 0.0 : bins.bin_width;
+            c.at_or_above.bin_origin = bins.bin_origin;
+            if (single) c.windowed = false;
         }
+    for (picture_file& f : p.files) {
+        f.bin_origin = bins.bin_origin;
+        f.bin_width = bins.bin_width;
+        f.bin_loss.assign(std::size_t(curve_pixels) + 1, -INFINITY);
+    }
 }
 
 void add_trace_row(picture& p, std::size_t k, const trace_row& row) {
@@ -245,7 +258,12 @@ void add_trace_row(picture& p, std::size_t k, const trace_row& row) {
         }
     }
     const double x = row.frequency / f.x_scale;
-    if (x >= p.fmin && x <= p.fmax) ++f.drawn_points;
+    if (x >= p.fmin && x <= p.fmax) {
+        ++f.drawn_points;
+        const long bin = frequency_bin(f.bin_origin, f.bin_width, x);
+        if (bin >= 0 && bin < long(f.bin_loss.size()) && std::isfinite(row.loss))
+            f.bin_loss[std::size_t(bin)] = std::max(f.bin_loss[std::size_t(bin)], row.loss);
+    }
     for (picture_panel& panel : p.panels)
         for (picture_curve& c : panel.curves) {
             if (c.source != curve_source::file || c.index != k) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plot/curve_feed.hpp"
+#include "plot/panel_range.hpp"
 #include "plot/plot_script.hpp"
 #include "plot/report_caps.hpp"
 
@@ -197,6 +198,7 @@ void finish_picture(picture& p) {
             finish_curve(c.at_or_below);
         }
     refer_file_phases(p);
+    scale_panels(p);
 }
 
 long points_left_out(const picture& p) {

@@ -102,6 +102,14 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
                    "Time delay of a Touchstone file from the phase K points either side "
                    "(default 1)")
         ->type_name("K");
+    std::vector<std::string> range_texts;
+    app.add_option("--range", range_texts,
+                   "The y range of a panel (" + panel_names() +
+                       "), once for each panel; values beyond it are drawn at its edge")
+        ->type_name("PANEL=LOW,HIGH")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     if (const auto status = tools::parse_tool_args(app, args, out, err)) return status;
 
     const auto wrong = [&](const std::string& message) {
@@ -141,6 +149,16 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
                          std::to_string(most_aperture) + ", not '" + aperture_text + "'");
         options.aperture = *k;
     }
+    for (const std::string& text : range_texts) {
+        panel_range range;
+        std::string error;
+        if (!parse_range(text, range, error)) return wrong(error);
+        for (const panel_range& earlier : options.ranges)
+            if (earlier.role == range.role)
+                return wrong("--range gives the " + std::string(panel_name(range.role)) +
+                             " panel twice");
+        options.ranges.push_back(range);
+    }
     options.touchstone = is_touchstone_name(options.report_file);
     const std::string& file = options.report_file;
     // A Touchstone file of more ports is not a storage file either: say what it is.
@@ -159,6 +177,8 @@ std::optional<int> parse_options(const std::vector<std::string>& args, plot_opti
     if (options.csv && options.touchstone)
         return wrong("--csv writes the table of a stored report, and '" + file +
                      "' is a Touchstone file");
+    if (options.csv && !options.ranges.empty())
+        return wrong("--csv writes a report's table; --range sets a panel of its picture");
     if (options.csv && !options.overlays.empty())
         return wrong(
             "--csv writes a report's table; --overlay draws Touchstone files on its "

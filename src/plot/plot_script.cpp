@@ -6,12 +6,15 @@
 // block of its own, of numbers written here; a point that cannot be drawn is
 // written as NaN, which gnuplot leaves out, breaking the line there: a gap
 // shows where the report has no number, and nothing is ever drawn as zero in
-// its place. Values at the report's limits are blocks of their own, drawn as
-// marks and never joined to the curve.
+// its place. Values at the report's limits, and values beyond a panel's range
+// (drawn at its edge), are blocks of their own, drawn as marks and never
+// joined to the curve.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
+#include "plot/panel_range.hpp"
 #include "plot/plot_script.hpp"
 #include "plot/report_caps.hpp"
 #include "shared/report_limits.hpp"
@@ -128,14 +131,14 @@ std::vector<std::string> notes(const picture& p) {
         lines.push_back("Curves thinned: the lowest and highest value of each " +
                         join(thinning, ", "));
 
-    // Marks, by the quantity of their panel.
+    // Marks at the report's limits, by the quantity of their panel.
     bool vswr = false, ceiling = false, floor = false;
     for (const picture_panel& panel : p.panels)
         for (const picture_curve& c : panel.curves) {
-            const bool above = !c.at_or_above.points.empty();
+            const bool above = long(c.at_or_above.points.size()) > c.clipped_above;
             if (panel.role == panel_role::vswr) vswr = vswr || above;
             if (panel.role == panel_role::return_loss) ceiling = ceiling || above;
-            floor = floor || !c.at_or_below.points.empty();
+            floor = floor || long(c.at_or_below.points.size()) > c.clipped_below;
         }
     std::vector<std::string> limits;
     if (vswr) limits.push_back("VSWR " + most_vswr_text() + " stands for that or more");
@@ -146,6 +149,41 @@ std::vector<std::string> notes(const picture& p) {
     if (!limits.empty())
         lines.push_back("Triangles: values at the report's limits, not data: " +
                         join(limits, "; "));
+
+    // Panels scaled to the files' passbands, and the values beyond a range.
+    std::vector<std::string> scaled;
+    for (const picture_panel& panel : p.panels)
+        if (panel.scale == panel_scale::passbands)
+            scaled.push_back(panel.role == panel_role::delay ? "time delay" : "phase");
+    if (!scaled.empty()) {
+        std::string line = join(scaled, " and ");
+        line[0] = char(std::toupper(static_cast<unsigned char>(line[0])));
+        const std::string reports = p.reports.empty()       ? ""
+                                    : p.reports.size() == 1 ? "the report and "
+                                                            : "the reports and ";
+        lines.push_back(line + " on the scale of " + reports +
+                        "the files' passbands (|S21| within " + number(passband_depth) +
+                        " dB of its best)");
+    }
+    if (const long clipped = points_clipped(p); clipped > 0) {
+        std::vector<std::string> where;
+        for (const picture_panel& panel : p.panels)
+            for (const picture_curve& c : panel.curves)
+                if (const long n = c.clipped_above + c.clipped_below; n > 0)
+                    where.push_back(c.name + " " + std::to_string(n));
+        lines.push_back("Triangles at a panel's edge: " + count(clipped, "point", "points") +
+                        " beyond its range, drawn there:");
+        // A few curves to a line, within the picture's width.
+        std::string line;
+        for (const std::string& w : where) {
+            if (!line.empty() && line.size() + w.size() > 100) {
+                lines.push_back(line + ",");
+                line.clear();
+            }
+            line += (line.empty() ? "" : ", ") + w;
+        }
+        lines.push_back(line);
+    }
 
     for (const picture_file& f : p.files) {
         for (const std::string& n : f.summary.notes) lines.push_back(f.label + ": " + n);
@@ -166,6 +204,25 @@ std::string detail_yrange(const picture_panel& panel) {
     if (!(low <= high)) return "set autoscale y\n";
     const double room = std::max(0.08 * (high - low), 0.005);
     return "set yrange [" + number(low - room) + ":" + number(high + room) + "]\n";
+}
+
+// Labels for a log axis from `low` to `high` that holds fewer than two
+// powers of ten, whose own labels (at those powers only) would leave it
+// all but unlabelled: 1, 1.5, 2, 3, 5 and 7 times each power within it.
+std::string log_tics(double low, double high) {
+    std::string tics;
+    int powers = 0;
+    for (int k = int(std::floor(std::log10(low))); powers < 2; ++k) {
+        // m 10^k rounded once, so that a tenth's labels read 0.15, not 0.15000000000000002.
+        const auto at = [k](double m) {
+            return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+        };
+        if (at(1.0) > high) break;
+        powers += at(1.0) >= low;
+        for (const double m : {1.0, 1.5, 2.0, 3.0, 5.0, 7.0})
+            if (at(m) >= low && at(m) <= high) tics += (tics.empty() ? "" : ", ") + number(at(m));
+    }
+    return powers < 2 && !tics.empty() ? "set ytics add (" + tics + ")\n" : "";
 }
 
 // "Passband Detail: loss -0.57 dB at best, -1.04 dB at worst, from Flow to
@@ -316,12 +373,15 @@ std::string plot_script(const picture& p, picture_format format) {
             s += "set xrange [" + number(panel.x_from) + ":" + number(panel.x_to) +
                  "]\nset format x '%g'\n";
         const bool empty = !any_point(panel);
+        // A range of its own, whose edges hold the marks of values beyond it.
+        const bool fixed = panel.scale != panel_scale::automatic;
+        if (fixed) s += "set yrange [" + number(panel.y_low) + ":" + number(panel.y_high) + "]\n";
         if (empty) {
             // Nothing to autoscale on: gnuplot needs a range to draw the frame.
-            s += panel.log_y ? "set yrange [1:10]\n" : "set yrange [-1:1]\n";
+            if (!fixed) s += panel.log_y ? "set yrange [1:10]\n" : "set yrange [-1:1]\n";
             s += "set label 2 'no values to draw' at graph 0.5, 0.5 center\n";
         } else {
-            s += panel.detail ? detail_yrange(panel) : "set autoscale y\n";
+            if (!fixed) s += panel.detail ? detail_yrange(panel) : "set autoscale y\n";
             s += "unset label 2\n";
         }
         // Room for the marks at a limit, which would sit on the frame.
@@ -329,7 +389,11 @@ std::string plot_script(const picture& p, picture_format format) {
         for (const picture_curve& cv : panel.curves)
             marks = marks || !cv.at_or_above.points.empty() || !cv.at_or_below.points.empty();
         // (A log scale would widen by decades: its top is set instead.)
-        if (marks && panel.log_y)
+        const std::string tics = fixed && panel.log_y ? log_tics(panel.y_low, panel.y_high) : "";
+        s += tics;
+        if (fixed)
+            s += "set offsets 0, 0, 0, 0\n";
+        else if (marks && panel.log_y)
             s += "set offsets 0, 0, 0, 0\nset yrange [*:" +
                  number(2.0 * double(report_limits::most_vswr)) + "]\n";
         else
@@ -370,6 +434,7 @@ std::string plot_script(const picture& p, picture_format format) {
         s += "plot" + items + "\n";
         if (empty) s += "unset label 2\n";
         if (k == 0 || panel.detail) s += no_edge_labels;
+        if (!tics.empty()) s += "set ytics autofreq\n";
         if (detail_x) s += xrange;
     }
     s += "unset multiplot\n";

@@ -61,6 +61,16 @@ struct picture_curve {
     curve_point held{};  // the last point before the window, so the line reaches its edge
     // Extremes of the drawn values where the panel's y range is taken from.
     double band_low = INFINITY, band_high = -INFINITY;
+    // Of the marks, those that stand for values beyond the panel's y range,
+    // drawn at its edge (see scale_panels), and not for the report's limits.
+    long clipped_above = 0, clipped_below = 0;
+};
+
+// Where a panel's y range comes from.
+enum class panel_scale : std::uint8_t {
+    automatic,  // gnuplot's, from every value drawn (a detail: from its band)
+    given,      // the command line's
+    passbands,  // the reports' values and those of the files' passbands
 };
 
 struct picture_panel {
@@ -77,6 +87,10 @@ struct picture_panel {
     double band_from = 0.0, band_to = 0.0;
     bool band_outside = false;
     std::string band_words{};  // where the y range is taken, for its title
+    // A y range of its own, unless automatic: values beyond it are drawn at
+    // its edges as marks.
+    panel_scale scale = panel_scale::automatic;
+    double y_low = 0.0, y_high = 0.0;
 };
 
 struct picture_report {
@@ -105,6 +119,10 @@ struct picture_file {
     bool at_f0 = false;  // the phase and loss at Fo, between the points around it
     double phase_at_f0 = 0.0, loss_at_f0 = 0.0;
     bool referred = false;  // its phase was shifted to read zero at Fo
+    // The highest loss in each bin of the frequencies drawn (the bins of its
+    // curves there), where its passband is taken from.
+    double bin_origin = 0.0, bin_width = 0.0;
+    std::vector<double> bin_loss;
 };
 
 struct picture {
@@ -171,7 +189,8 @@ void begin_files(picture& p);
 // The next point of picture file `k` (index into picture::files).
 void add_trace_row(picture& p, std::size_t k, const trace_row& row);
 
-// After the last row.
+// After the last row: the files' phases in the report's convention, and the
+// panels' y ranges (see scale_panels).
 void finish_picture(picture& p);
 
 // Points of all curves that cannot be drawn (the report shows asterisks,

@@ -81,6 +81,7 @@ int draw(const plot_options& o, tools::report_file* file,
                                      " has no Fo to draw F/Fo against");
         return fail(err, "--normalized needs --f0 for the Touchstone files");
     }
+    if (!give_ranges(p, o.ranges, error)) return fail(err, error);
     prepare_picture(p);
 
     tools::output_file picture_file;

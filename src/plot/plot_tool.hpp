@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/panel_range.hpp"
 #include "plot/plot_script.hpp"
 
 namespace brantover::plot {
@@ -25,6 +26,7 @@ struct plot_options {
     double f0 = 0.0;                    // MHz: the files' Fo; 0 for the report's
     bool normalized = false;            // the x axis is F/Fo
     long aperture = 1;                  // points either side for the files' time delay
+    std::vector<panel_range> ranges;    // y ranges of panels, each panel once
 };
 
 // Whether a file named so is read as a Touchstone file: its name ends in

@@ -44,10 +44,14 @@ void bin_by_frequency(curve_thinner& c, double from, double to, long pixels) {
     c.bin_width = to > from && pixels > 0 ? (to - from) / double(pixels) : 0.0;
 }
 
+long frequency_bin(double origin, double width, double frequency) {
+    const double b = std::floor((frequency - origin) / width);
+    return b < -1.0 ? -1 : b > 1e15 ? long(1e15) : long(b);
+}
+
 void add_point(curve_thinner& c, double frequency, double value, point_kind kind) {
     if (c.bin_width > 0.0 && kind == point_kind::drawn) {
-        const double b = std::floor((frequency - c.bin_origin) / c.bin_width);
-        const long bin = b < -1.0 ? -1 : b > 1e15 ? long(1e15) : long(b);
+        const long bin = frequency_bin(c.bin_origin, c.bin_width, frequency);
         if (c.drawn_in_group > 0 && bin != c.bin) end_group(c);
         c.bin = bin;
     }

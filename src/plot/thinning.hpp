@@ -56,6 +56,10 @@ long rows_per_group(long rows, long pixels);
 // Groups of `c` as bins of frequency over [from, to], `pixels` of them.
 void bin_by_frequency(curve_thinner& c, double from, double to, long pixels);
 
+// The bin of `frequency` among bins `width` wide from `origin` on: -1 for
+// any before them.
+long frequency_bin(double origin, double width, double frequency);
+
 // Adds the next row's point.
 void add_point(curve_thinner& c, double frequency, double value, point_kind kind);
 inline void add_point(curve_thinner& c, double frequency, double value, bool drawable) {

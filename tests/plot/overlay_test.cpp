@@ -17,17 +17,7 @@
 namespace brantover::plot::testing {
 namespace {
 
-class Overlay : public plot_folder {
-  protected:
-    // The gnuplot session brantover-plot gives for `args`.
-    std::string script_of(std::vector<std::string> args) {
-        const std::string gnuplot = recording_gnuplot(at("gnuplot-bin"), at("script.gp"));
-        args.insert(args.end(), {"-o", at("out.svg")});
-        const tool_result r = tool(args, gnuplot);
-        require(r.status == 0, "brantover-plot failed: " + r.err);
-        return read_file(at("script.gp"));
-    }
-};
+using Overlay = plot_folder;
 
 // The value of a block's curve at frequency x; NaN when it has none.
 double at_x(const std::vector<curve_point>& points, double x) {

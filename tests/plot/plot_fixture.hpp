@@ -117,6 +117,15 @@ struct plot_folder : report_folder {
         return r;
     }
 
+    // The gnuplot session brantover-plot gives for `args` (with -o added).
+    std::string script_of(std::vector<std::string> args) {
+        const std::string gnuplot = recording_gnuplot(at("gnuplot-bin"), at("script.gp"));
+        args.insert(args.end(), {"-o", at("out.svg")});
+        const tool_result r = tool(args, gnuplot);
+        require(r.status == 0, "brantover-plot failed: " + r.err);
+        return read_file(at("script.gp"));
+    }
+
     static std::string default_path() {
         const char* p = std::getenv("PATH");
         return p ? p : "";

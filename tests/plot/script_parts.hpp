@@ -2,6 +2,7 @@
 // the blocks each panel draws, and the settings of a panel.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -70,6 +71,52 @@ inline std::vector<std::string> panel_lines(const std::string& script, const std
         if (inside) lines.push_back(line);
         if (inside && line.starts_with("plot ")) break;
     }
+    return lines;
+}
+
+// The curve `k` (counted from 0) of the panel titled `title`: its line and
+// its marks pointing up and down.
+struct drawn_curve {
+    std::vector<curve_point> line, above, below;
+};
+inline drawn_curve curve_of(const std::string& script, const std::string& title, std::size_t k) {
+    const auto blocks = data_blocks(script);
+    const auto panels = blocks_by_panel(script);
+    std::vector<std::string> lines;
+    for (const std::string& name : panels.at(title))
+        if (name.starts_with("$c")) lines.push_back(name);
+    const std::string n = lines.at(k).substr(2);
+    const auto points = [&](const std::string& name) {
+        const auto b = blocks.find(name);
+        return b == blocks.end() ? std::vector<curve_point>{} : points_of(b->second);
+    };
+    return {points("$c" + n), points("$u" + n), points("$d" + n)};
+}
+
+// The y range the panel titled `title` is given; NaNs when it has none.
+inline std::pair<double, double> yrange_of(const std::string& script, const std::string& title) {
+    const std::regex range("set yrange \\[(.*):(.*)\\]");
+    for (const std::string& line : panel_lines(script, title)) {
+        std::smatch m;
+        if (std::regex_match(line, m, range)) return {std::stod(m[1]), std::stod(m[2])};
+    }
+    return {NAN, NAN};
+}
+
+// The lines of the note under the picture, as gnuplot shows them.
+inline std::vector<std::string> note_lines(const std::string& script) {
+    const std::string start = "set label 1 '", end = "' at screen ";
+    const std::size_t from = script.find(start);
+    if (from == std::string::npos) return {};
+    std::string text =
+        script.substr(from + start.size(), script.find(end, from) - from - start.size());
+    for (const auto& [spelled, plain] : {std::pair<std::string, std::string>{"'.\"\\n\".'", "\n"},
+                                         std::pair<std::string, std::string>{"'.\"'\".'", "'"}})
+        for (std::size_t at; (at = text.find(spelled)) != std::string::npos;)
+            text.replace(at, spelled.size(), plain);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 

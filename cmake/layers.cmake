@@ -6,8 +6,9 @@
 # neither of which reaches the other through its uses are independent (fit
 # and realize, tools and report): neither may include the other.
 #
-# The picture (the test layers_run_one_way keeps it, and the README's, true
-# to the declarations below): a library is one row above the highest it uses.
+# The picture (the test layers_run_one_way keeps it, and docs/developers.md's,
+# true to the declarations below): a library is one row above the highest it
+# uses.
 #
 #   row  library       uses
 #     6  design_tool   emcorrect fullwave spice fit realize design tools crosscoupled shared

@@ -18,6 +18,7 @@
 
 #include "design_tool/design_tool.hpp"
 #include "tools/report_fixture.hpp"
+#include "tools/touchstone_file.hpp"
 
 namespace brantover::design_tool::testing {
 
@@ -121,6 +122,18 @@ inline std::vector<std::vector<double>> touchstone_rows(const std::string& text)
     }
     brantover::testing::require(options_seen, "no option line");
     return rows;
+}
+
+// The points of a Touchstone file, read by the shared reader.
+inline std::vector<tools::s_parameters> touchstone_points(const std::string& file) {
+    std::vector<tools::s_parameters> points;
+    tools::touchstone_summary summary;
+    std::string error;
+    brantover::testing::require(
+        tools::read_touchstone_file(
+            file, [&](const tools::s_parameters& p) { points.push_back(p); }, summary, error),
+        error);
+    return points;
 }
 
 // One row of brantover-design's CSV.

@@ -118,18 +118,6 @@ double csv_value(const std::string& csv, const std::string& quantity, int i) {
     return 0.0;
 }
 
-// The points of a full-wave run's Touchstone file, read by the shared reader.
-std::vector<tools::s_parameters> run_points(const std::string& file) {
-    std::vector<tools::s_parameters> points;
-    tools::touchstone_summary summary;
-    std::string error;
-    brantover::testing::require(
-        tools::read_touchstone_file(
-            file, [&](const tools::s_parameters& p) { points.push_back(p); }, summary, error),
-        error);
-    return points;
-}
-
 // The geometric mean of the first and last frequencies where |S21|^2 is a
 // half or more, GHz; 0 for none.
 double passband_centre_ghz(const std::vector<tools::s_parameters>& points) {
@@ -469,7 +457,7 @@ void expect_coarse_run(FullwaveModel& t, const coarse_run& c) {
     EXPECT_NE(text.find("! run time "), std::string::npos);
     EXPECT_NE(text.find("! mesh coarse: "), std::string::npos);
 
-    const std::vector<tools::s_parameters> points = run_points(t.at("fw") + "/model.s2p");
+    const std::vector<tools::s_parameters> points = touchstone_points(t.at("fw") + "/model.s2p");
     ASSERT_GT(points.size(), 100u);
     for (const tools::s_parameters& p : points) {
         const double power = std::norm(p.s11) + std::norm(p.s21);
@@ -556,7 +544,7 @@ TEST_F(FullwaveModel, ComblineCorrectedOnOpenemsRuns) {
 
     // The last run's response: its centre near Fo.
     // Uncorrected, this coarse mesh puts it low (docs/measured-figures.md).
-    EXPECT_NEAR(passband_centre_ghz(run_points(at("fw") + "/model.s2p")), 1.0, 0.01);
+    EXPECT_NEAR(passband_centre_ghz(touchstone_points(at("fw") + "/model.s2p")), 1.0, 0.01);
 #endif
 }
 

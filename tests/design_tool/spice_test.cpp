@@ -97,17 +97,6 @@ realize::tem_structure structure_from_rows(const quantity_rows& q) {
     return t;
 }
 
-std::vector<tools::s_parameters> read_points(const std::string& file) {
-    std::vector<tools::s_parameters> points;
-    tools::touchstone_summary summary;
-    std::string error;
-    brantover::testing::require(
-        tools::read_touchstone_file(
-            file, [&](const tools::s_parameters& p) { points.push_back(p); }, summary, error),
-        error);
-    return points;
-}
-
 #ifdef BRANTOVER_NGSPICE
 // Runs ngspice on `netlist` from the folder `from`; true when it wrote
 // `s2p` and said no error. ngspice 39 ends a batch run that has no .print
@@ -198,7 +187,7 @@ TEST_F(Spice, NetlistAndRowsGiveTheToolsResponse) {
                                    "--step",
                                    mhz(c.bw / 200.0)});
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::vector<tools::s_parameters> tool = read_points(at("tool.s2p"));
+        const std::vector<tools::s_parameters> tool = touchstone_points(at("tool.s2p"));
         ASSERT_EQ(tool.size(), 801u);
         const quantity_rows q = rows_of(r.out);
         const realize::tem_structure rebuilt = structure_from_rows(q);
@@ -227,7 +216,7 @@ TEST_F(Spice, NetlistAndRowsGiveTheToolsResponse) {
             ASSERT_TRUE(run_ngspice(at(std::string(name) + ".cir"), at(std::string(name) + ".s2p"),
                                     at("elsewhere")));
             const std::vector<tools::s_parameters> spice =
-                read_points(at(std::string(name) + ".s2p"));
+                touchstone_points(at(std::string(name) + ".s2p"));
             ASSERT_EQ(spice.size(), 1201u);
             expect_agreement(spice, tool);
         }

@@ -245,20 +245,9 @@ TEST_F(Overlay, FaultsNameTheirCauseAndWriteNothing) {
         {{small, "--overlay", at("p.svg"), "-o", at("p.svg")},
          "the picture file '" + at("p.svg") + "' is the Touchstone file"},
     };
-    const std::string drawing = fake_gnuplot(at("drawing"), "cat >/dev/null\necho '<svg/>'\n");
     for (const auto& f : faults) {
         SCOPED_TRACE(f.says);
-        std::vector<std::string> args = f.args;
-        if (std::find(args.begin(), args.end(), "-o") == args.end() &&
-            std::find(args.begin(), args.end(), "--csv") == args.end())
-            args.insert(args.end(), {"-o", at("out.svg")});
-        const tool_result r = tool(args, drawing);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.starts_with("brantover-plot: ")) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_NE(r.err.find(f.says), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+        expect_refused(f.args, f.says);
     }
     EXPECT_EQ(read_file(at("p.svg")), "# MHZ S MA R 50\n1000 0.5 0 0.5 0 0.5 0 0.5 0\n");
 }

@@ -1,6 +1,8 @@
 // brantover-plot run in-process on stored reports made by the program itself.
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -124,6 +126,23 @@ struct plot_folder : report_folder {
         const tool_result r = tool(args, gnuplot);
         require(r.status == 0, "brantover-plot failed: " + r.err);
         return read_file(at("script.gp"));
+    }
+
+    // brantover-plot refuses `args` (given -o out.svg unless they name a
+    // picture or ask for CSV) with one line holding `says` and draws
+    // nothing.
+    void expect_refused(std::vector<std::string> args, const std::string& says) {
+        const std::string drawing = fake_gnuplot(at("drawing"), "cat >/dev/null\necho '<svg/>'\n");
+        if (std::find(args.begin(), args.end(), "-o") == args.end() &&
+            std::find(args.begin(), args.end(), "--csv") == args.end())
+            args.insert(args.end(), {"-o", at("out.svg")});
+        const tool_result r = tool(args, drawing);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("brantover-plot: ")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
     }
 
     static std::string default_path() {

@@ -65,6 +65,10 @@ brantover_layer(fullwave src/fullwave USES shared tools design crosssection endf
 brantover_layer(emcorrect src/emcorrect USES design realize)
 # The realization as an ngspice netlist.
 brantover_layer(spice src/spice USES shared realize)
+# The realized structure's TEM model fitted to a measurement: the
+# screws, gaps and taps of the built filter.
+brantover_layer(structurefit src/structurefit USES shared design fit realize)
 # brantover-design's command line and outputs.
 brantover_layer(design_tool src/design_tool
-                USES shared tools design crosscoupled fit realize fullwave emcorrect spice)
+                USES shared tools design crosscoupled fit realize fullwave emcorrect spice
+                     structurefit)

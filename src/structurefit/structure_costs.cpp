@@ -1,0 +1,100 @@
+#include "structurefit/structure_costs.hpp"
+
+#include <complex>
+#include <vector>
+
+#include "fit/stage_costs.hpp"
+#include "structurefit/structure_unknowns.hpp"
+
+namespace brantover::structurefit {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// Steps of the differences, in each unknown's unit: small against what
+// moves the response (a hundredth of a pF, a percent of a coupling, a tenth
+// of a mm), large against the model's rounding.
+double step_of(const structure_unknowns& at, int u) {
+    const bool coupling = u >= at.m(1) && u < at.t_in();
+    return coupling ? 1e-6 : 1e-5;
+}
+
+std::vector<design::s_params> responses(const realize::tem_structure& t, bool lossy,
+                                        const std::vector<double>& freq_hz) {
+    const realize::tem_model model(t, lossy);
+    std::vector<design::s_params> s;
+    s.reserve(freq_hz.size());
+    for (const double f : freq_hz) s.push_back(model.response(f));
+    return s;
+}
+
+}  // namespace
+
+std::vector<design::s_params> changed_response(const realize::tem_structure& drawn,
+                                               const std::vector<double>& p,
+                                               const std::vector<double>& freq_hz) {
+    return responses(changed_structure(drawn, p), true, freq_hz);
+}
+
+structure_cost::structure_cost(const realize::tem_structure& drawn, const fit::measured_band& band,
+                               stage which)
+    : drawn_(drawn), band_(band), stage_(which) {
+    size_ = structure_unknowns{int(drawn.capacitance.rows())}.size();
+    const int rows = which == stage::magnitude ? fit::magnitude_rows : fit::complex_rows;
+    set_num_residuals(rows * int(band.size()));
+    mutable_parameter_block_sizes()->push_back(size_);
+    if (which == stage::complex) mutable_parameter_block_sizes()->push_back(2);
+}
+
+bool structure_cost::Evaluate(double const* const* parameters, double* residuals,
+                              double** jacobians) const {
+    const structure_unknowns at{int(drawn_.capacitance.rows())};
+    const std::vector<double> p(parameters[0], parameters[0] + size_);
+    const std::size_t points = band_.size(), size = std::size_t(size_);
+    const std::vector<design::s_params> s = changed_response(drawn_, p, band_.freq_hz);
+    double* jac = jacobians ? jacobians[0] : nullptr;
+    // d11[k size + u]: the derivative at the k-th point by unknown u.
+    std::vector<cplx> d11, d21, d22;
+    if (jac) {
+        d11.resize(points * size);
+        d21.resize(points * size);
+        d22.resize(points * size);
+        const std::vector<design::s_params> lossless =
+            responses(changed_structure(drawn_, p), false, band_.freq_hz);
+        for (int u = 0; u < size_; ++u) {
+            const double h = step_of(at, u);
+            std::vector<double> moved = p;
+            moved[std::size_t(u)] += h;
+            const bool loss = u == at.q();
+            const std::vector<design::s_params>& from = loss ? s : lossless;
+            const std::vector<design::s_params> to =
+                responses(changed_structure(drawn_, moved), loss, band_.freq_hz);
+            for (std::size_t k = 0; k < points; ++k) {
+                d11[k * size + std::size_t(u)] = (to[k].s11 - from[k].s11) / h;
+                d21[k * size + std::size_t(u)] = (to[k].s21 - from[k].s21) / h;
+                d22[k * size + std::size_t(u)] = (to[k].s22 - from[k].s22) / h;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < points; ++k) {
+        const cplx* a = jac ? &d11[k * size] : nullptr;
+        const cplx* b = jac ? &d21[k * size] : nullptr;
+        const cplx* c = jac ? &d22[k * size] : nullptr;
+        if (stage_ == stage::magnitude) {
+            fit::magnitude_point(s[k], a, b, c, size_, band_, k,
+                                 residuals + std::size_t(fit::magnitude_rows) * k,
+                                 jac ? jac + std::size_t(fit::magnitude_rows) * k * size : nullptr);
+        } else {
+            double* jac_lines = jacobians ? jacobians[1] : nullptr;
+            fit::complex_point(
+                s[k], a, b, c, size_, parameters[1][0], parameters[1][1], band_, k,
+                residuals + std::size_t(fit::complex_rows) * k,
+                jac ? jac + std::size_t(fit::complex_rows) * k * size : nullptr,
+                jac_lines ? jac_lines + std::size_t(fit::complex_rows) * k * 2 : nullptr);
+        }
+    }
+    return fit::evaluation_finite(*this, residuals, jacobians);
+}
+
+}  // namespace brantover::structurefit

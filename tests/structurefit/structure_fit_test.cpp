@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "design/prototype.hpp"
+#include "fit/fit.hpp"
+#include "realize/realization.hpp"
+#include "structurefit/structure_fit.hpp"
+#include "support/precondition.hpp"
+#include "support/structure_measurement.hpp"
+#include "support/synthetic_measurement.hpp"
+
+namespace brantover::structurefit {
+namespace {
+
+using realize::realization_kind;
+
+struct example {
+    design::filter_spec f;
+    realize::realization r;
+};
+
+// The five-resonator examples, realized once for every test.
+const example& realized(realization_kind kind) {
+    static example combline, interdigital;
+    example& e = kind == realization_kind::combline ? combline : interdigital;
+    if (e.r.n == 0) {
+        std::string error;
+        testing::require(testing::realized_example(kind, 5, e.f, e.r, error), "realized: " + error);
+    }
+    return e;
+}
+
+// Over the default band, Fo -+ 1.5 BW, as a network analyser sweeps it.
+std::vector<double> default_sweep(const design::filter_spec& f) {
+    return fit::testing::sweep_hz((f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6, 401);
+}
+
+// Screws turned in at one or two open ends (none: the drawing), measured
+// through port lines with a network analyser's noise, two-port or 1.5-port:
+// the fit undoes each screw within 20 % (+ 0.005 pF), leaves every other
+// rod within a quarter of the largest screw, and names to turn the
+// resonators it moved (low: raise, screw out) and no other.
+TEST(StructureFit, UndoesTheScrewsTurnedIn) {
+    struct case_row {
+        const char* name;
+        realization_kind kind;
+        std::vector<double> extra_pf;  // per rod from rod 1
+        fit::port_lines lines;
+        bool one_and_a_half_port;
+    };
+    const auto comb = realization_kind::combline, inter = realization_kind::interdigital;
+    const case_row cases[] = {
+        {"combline as drawn", comb, {}, {35.0, 60.0}, false},
+        {"combline, rod 2 in", comb, {0.0, 0.05}, {35.0, 60.0}, false},
+        {"combline, rod 2 in, 1.5-port", comb, {0.0, 0.05}, {35.0, 60.0}, true},
+        {"combline, rods 2 and 4", comb, {0.0, 0.05, 0.0, -0.04}, {80.0, 10.0}, false},
+        {"interdigital, rod 3 in", inter, {0.0, 0.0, 0.05}, {20.0, 45.0}, false},
+    };
+    for (const case_row& c : cases) {
+        SCOPED_TRACE(c.name);
+        const example& e = realized(c.kind);
+        const fit::measurement m =
+            testing::measured_structure(testing::built_structure(e.r.model, c.extra_pf),
+                                        default_sweep(e.f), c.lines, {}, 11, c.one_and_a_half_port);
+        const structure_fit_result x = fit_structure(e.f, design::element_values(e.f), e.r, m);
+        ASSERT_TRUE(x.fit.converged) << x.fit.refusal;
+        double largest = 0.0;
+        for (const double v : c.extra_pf) largest = std::max(largest, std::fabs(v));
+        for (int i = 0; i < e.f.n; ++i) {
+            SCOPED_TRACE("rod " + std::to_string(i + 1));
+            const double truth = std::size_t(i) < c.extra_pf.size() ? c.extra_pf[i] : 0.0;
+            const double tune = -x.extra_pf[std::size_t(i)];
+            std::printf("%s rod %d truth %+.4f tune %+.4f ci %.4f\n", c.name, i + 1, truth, tune,
+                        x.extra_ci95_pf[std::size_t(i)]);
+            if (truth != 0.0)
+                EXPECT_NEAR(tune, -truth, 0.2 * std::fabs(truth) + 0.005);
+            else
+                EXPECT_LE(std::fabs(tune), 0.25 * largest + 1e-4);
+        }
+        std::printf("rms %.1f dB lines %.2f %.2f qu %.0f / %.0f\n", x.fit.rms_s21_db,
+                    x.fit.lines.in_mm, x.fit.lines.out_mm, x.fit.qu, x.fit.qu_design);
+        for (const fit::tuning_advice& a : x.fit.advice) {
+            ASSERT_EQ(a.what, fit::element::resonator);
+            const double truth =
+                std::size_t(a.index - 1) < c.extra_pf.size() ? c.extra_pf[a.index - 1] : 0.0;
+            EXPECT_NE(truth, 0.0) << "resonator " << a.index << " named to turn";
+            EXPECT_EQ(a.way, truth > 0.0 ? fit::turn::raise : fit::turn::lower);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brantover::structurefit

@@ -116,7 +116,7 @@ solution from_start(const design::filter_spec& f, const measured_band& band,
         return complex_stage(f, coarse, std::move(from), limited);
     };
     return complex_stage(f, band,
-                         across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations), o);
+                         across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
 }
 
 }  // namespace

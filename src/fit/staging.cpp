@@ -57,9 +57,10 @@ std::vector<port_lines> line_pairs(const measured_band& band,
     return pairs;
 }
 
-solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations) {
+solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations,
+                           int quick_iterations) {
     const double half_wave_mm = std::numbers::pi / beta_per_mm(f0_hz);
-    const int quick = std::min(iterations, 12);
+    const int quick = std::min(iterations, quick_iterations);
     for (int round = 0; round < 4; ++round) {
         solution promising;
         for (const int at_in : {-1, 0, 1}) {

@@ -50,6 +50,8 @@ using complex_run = std::function<solution(solution start, int iterations)>;
 // solution is a minimum of its own. The eight neighbours half a wavelength
 // (at f0_hz) away at either port or both are tried with a short run each;
 // the most promising is fitted to the end, for as long as that is better.
-solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations);
+// `quick`: the iterations of each short run.
+solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations,
+                           int quick);
 
 }  // namespace brantover::fit

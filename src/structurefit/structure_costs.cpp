@@ -62,14 +62,23 @@ bool structure_cost::Evaluate(double const* const* parameters, double* residuals
         d22.resize(points * size);
         const std::vector<design::s_params> lossless =
             responses(changed_structure(drawn_, p), false, band_.freq_hz);
+        const double q = p[std::size_t(at.q())];
         for (int u = 0; u < size_; ++u) {
+            const std::size_t column = std::size_t(u);
+            if (u == at.q()) {
+                for (std::size_t k = 0; k < points; ++k) {
+                    d11[k * size + column] = (s[k].s11 - lossless[k].s11) / q;
+                    d21[k * size + column] = (s[k].s21 - lossless[k].s21) / q;
+                    d22[k * size + column] = (s[k].s22 - lossless[k].s22) / q;
+                }
+                continue;
+            }
             const double h = step_of(at, u);
             std::vector<double> moved = p;
-            moved[std::size_t(u)] += h;
-            const bool loss = u == at.q();
-            const std::vector<design::s_params>& from = loss ? s : lossless;
+            moved[column] += h;
             const std::vector<design::s_params> to =
-                responses(changed_structure(drawn_, moved), loss, band_.freq_hz);
+                responses(changed_structure(drawn_, moved), false, band_.freq_hz);
+            const std::vector<design::s_params>& from = lossless;
             for (std::size_t k = 0; k < points; ++k) {
                 d11[k * size + std::size_t(u)] = (to[k].s11 - from[k].s11) / h;
                 d21[k * size + std::size_t(u)] = (to[k].s21 - from[k].s21) / h;

@@ -27,17 +27,8 @@ namespace {
 
 using fit::solution;
 
-// A coupling no weaker than a tenth of the drawing's, a conductor no
-// better than a twentieth of the drawing's surface resistance: beyond them
-// the model is of no filter, and the solver is kept from them.
-void keep_physical(ceres::Problem& problem, double* p, const structure_unknowns& at) {
-    for (int i = 1; i < at.n; ++i) problem.SetParameterLowerBound(p, at.m(i), -0.9);
-    problem.SetParameterLowerBound(p, at.q(), 0.05);
-}
-
 solution run_stage(const realize::tem_structure& drawn, const fit::measured_band& band, solution s,
                    stage which, int iterations) {
-    const structure_unknowns at{int(drawn.capacitance.rows())};
     double lines[2] = {s.lines.in_mm, s.lines.out_mm};
     ceres::Problem problem;
     auto* cost = new structure_cost(drawn, band, which);
@@ -45,7 +36,10 @@ solution run_stage(const realize::tem_structure& drawn, const fit::measured_band
         problem.AddResidualBlock(cost, nullptr, s.p.data());
     else
         problem.AddResidualBlock(cost, nullptr, s.p.data(), lines);
-    keep_physical(problem, s.p.data(), at);
+    // No bounds: Ceres evaluates the Jacobian at every trial step of a
+    // bounded problem, three times the work; a structure the model cannot
+    // be made of gives no response and the step is shortened, and values
+    // no filter has are refused after the fit.
     ceres::Solver::Summary summary;
     ceres::Solve(fit::solver_options(iterations), &problem, &summary);
     s.lines = {lines[0], lines[1]};
@@ -99,7 +93,11 @@ solution search(const design::filter_spec& f, const realize::tem_structure& draw
     const fit::complex_run run = [&](solution from, int iterations) {
         return run_stage(drawn, coarse, std::move(from), stage::complex, iterations);
     };
-    best = fit::across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations);
+    // The structure's taps cannot make up for half a wavelength of line as
+    // freely as an external Q can: a neighbour that is the answer shows it
+    // within a few iterations.
+    constexpr int quick = 5;
+    best = fit::across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, quick);
     return run_stage(drawn, band, std::move(best), stage::complex, o.max_iterations);
 }
 
@@ -129,6 +127,9 @@ std::string impossible(const design::filter_spec& f, const fit::measured_band& b
                    ", beyond what the band can place (" + format("%.6g", reach_low) + " to " +
                    format("%.6g MHz", reach_high) + ")";
     }
+    if (!(x.fit.qu > 0.0 && std::isfinite(x.fit.qu)))
+        return "the fit puts the unloaded Q at " + format("%.6g", x.fit.qu) +
+               ", a Q no resonator has";
     constexpr double furthest_factor = 2.0;  // as the coupled-resonator fit's
     const auto far = [&](const fit::fitted_value& v) {
         const double ratio = v.value / v.target;
@@ -194,7 +195,8 @@ structure_fit_result findings(const design::filter_spec& f, const realize::reali
         const double up = s.p[std::size_t(port == 0 ? at.t_in() : at.t_out())];
         x.tap[port] = beside(r.tap_height[port] + up, r.tap_height[port]);
     }
-    const double q = s.p[std::size_t(at.q())];
+    // The response goes with q^2: either sign is the same conductor.
+    const double q = std::fabs(s.p[std::size_t(at.q())]);
     common.qu_design = r.qu_estimate;
     common.qu = r.qu_estimate / q;
 

@@ -74,15 +74,11 @@ TEST(StructureFit, UndoesTheScrewsTurnedIn) {
             SCOPED_TRACE("rod " + std::to_string(i + 1));
             const double truth = std::size_t(i) < c.extra_pf.size() ? c.extra_pf[i] : 0.0;
             const double tune = -x.extra_pf[std::size_t(i)];
-            std::printf("%s rod %d truth %+.4f tune %+.4f ci %.4f\n", c.name, i + 1, truth, tune,
-                        x.extra_ci95_pf[std::size_t(i)]);
             if (truth != 0.0)
                 EXPECT_NEAR(tune, -truth, 0.2 * std::fabs(truth) + 0.005);
             else
                 EXPECT_LE(std::fabs(tune), 0.25 * largest + 1e-4);
         }
-        std::printf("rms %.1f dB lines %.2f %.2f qu %.0f / %.0f\n", x.fit.rms_s21_db,
-                    x.fit.lines.in_mm, x.fit.lines.out_mm, x.fit.qu, x.fit.qu_design);
         for (const fit::tuning_advice& a : x.fit.advice) {
             ASSERT_EQ(a.what, fit::element::resonator);
             const double truth =

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdio>
 #include <limits>
+#include <random>
 
 #include "fit/findings.hpp"
 #include "fit/measured_band.hpp"
@@ -27,6 +28,13 @@ namespace {
 
 using fit::solution;
 
+// The points the search runs on before its last run on every point: twelve
+// a resonator, a hundred at least. The structure ties its resonators,
+// couplings and taps to one geometry, and fewer points tell its 2n + 4
+// unknowns apart than the coupled-resonator model's free elements need;
+// each point costs a lossy and 2n + 1 lossless evaluations of the model.
+std::size_t search_points(int n) { return std::max<std::size_t>(100, 12 * std::size_t(n)); }
+
 solution run_stage(const realize::tem_structure& drawn, const fit::measured_band& band, solution s,
                    stage which, int iterations) {
     double lines[2] = {s.lines.in_mm, s.lines.out_mm};
@@ -41,7 +49,13 @@ solution run_stage(const realize::tem_structure& drawn, const fit::measured_band
     // be made of gives no response and the step is shortened, and values
     // no filter has are refused after the fit.
     ceres::Solver::Summary summary;
-    ceres::Solve(fit::solver_options(iterations), &problem, &summary);
+    // With derivatives of the lossless structure the last digits come
+    // slowly; the answers need four, and the noise of any measurement
+    // leaves no more.
+    ceres::Solver::Options options = fit::solver_options(iterations);
+    options.function_tolerance = 1e-7;
+    options.parameter_tolerance = 1e-8;
+    ceres::Solve(options, &problem, &summary);
     s.lines = {lines[0], lines[1]};
     s.cost = summary.final_cost;
     s.stop = fit::stop_of(summary, iterations);
@@ -72,10 +86,10 @@ std::vector<solution> line_starts(const realize::tem_structure& drawn,
 
 solution search(const design::filter_spec& f, const realize::tem_structure& drawn,
                 const fit::measured_band& band, const fit::measured_band& coarse,
-                const fit::fit_options& o) {
+                std::vector<double> start, const fit::fit_options& o) {
     const structure_unknowns at{f.n};
     solution first;
-    first.p = at.nominal();
+    first.p = std::move(start);
     first = run_stage(drawn, coarse, std::move(first), stage::magnitude, o.max_iterations);
     // The first stage cannot tell the filter from its mirror image; the
     // phases of S11 and S22 can.
@@ -262,10 +276,32 @@ structure_fit_result fit_structure(const design::filter_spec& f, const std::vect
                                    const realize::realization& r, const fit::measurement& m,
                                    const fit::fit_options& o) {
     const fit::measured_band band = fit::measured_band_of(f, g, m, o);
-    const fit::measured_band coarse = fit::thinned(band, fit::search_points(f.n));
+    const fit::measured_band coarse = fit::thinned(band, search_points(f.n));
     const std::vector<double> sensitivity = mhz_per_pf(r.model, f.f0 * 1e6);
-    const solution s = search(f, r.model, band, coarse, o);
-    return findings(f, r, band, s, sensitivity, o);
+    const structure_unknowns at{f.n};
+    // From the drawing first; where the part is too far from it for that,
+    // from screws turned at random to move each resonator within -+2 BW/n,
+    // as the coupled-resonator fit's restarts (the same starts every run).
+    constexpr int attempts = 3;
+    std::mt19937_64 random(22);
+    std::uniform_real_distribution<double> offset(-2.0 / f.n, 2.0 / f.n);
+    solution best;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::vector<double> start = at.nominal();
+        if (attempt > 0)
+            for (int i = 1; i <= f.n; ++i)
+                start[std::size_t(at.c(i))] =
+                    offset(random) * f.bw / sensitivity[std::size_t(i - 1)];
+        solution s = search(f, r.model, band, coarse, std::move(start), o);
+        structure_fit_result x = findings(f, r, band, s, sensitivity, o);
+        // A model at a minimum that matches the measurement with values no
+        // such part has explains it as another filter: the refusal stands.
+        const bool matched = s.stop.at_minimum && x.fit.rms_s21_db <= o.acceptable_rms_db &&
+                             x.fit.rms_s11_db <= o.acceptable_rms_db;
+        if (x.fit.converged || matched) return x;
+        if (s.cost < best.cost) best = std::move(s);
+    }
+    return findings(f, r, band, best, sensitivity, o);
 }
 
 }  // namespace brantover::structurefit

@@ -89,5 +89,22 @@ TEST(StructureFit, UndoesTheScrewsTurnedIn) {
     }
 }
 
+// A measurement of another structure (the interdigital example fitted as
+// the combline one) is refused with one line naming the structure's model,
+// and gives no value.
+TEST(StructureFit, AnotherStructureRefused) {
+    const example& comb = realized(realization_kind::combline);
+    const example& inter = realized(realization_kind::interdigital);
+    const fit::measurement m =
+        testing::measured_structure(testing::built_structure(inter.r.model, {0.0, 0.0, 0.15}),
+                                    default_sweep(inter.f), {10.0, 10.0}, {}, 5);
+    const structure_fit_result x = fit_structure(comb.f, design::element_values(comb.f), comb.r, m);
+    EXPECT_FALSE(x.fit.converged);
+    EXPECT_NE(x.fit.refusal.find("the realized combline structure's TEM model"), std::string::npos)
+        << x.fit.refusal;
+    EXPECT_TRUE(x.extra_pf.empty());
+    EXPECT_TRUE(x.fit.advice.empty());
+}
+
 }  // namespace
 }  // namespace brantover::structurefit

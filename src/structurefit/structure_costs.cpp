@@ -1,6 +1,7 @@
 #include "structurefit/structure_costs.hpp"
 
 #include <complex>
+#include <numbers>
 #include <vector>
 
 #include "fit/stage_costs.hpp"
@@ -52,19 +53,39 @@ bool structure_cost::Evaluate(double const* const* parameters, double* residuals
     const structure_unknowns at{int(drawn_.capacitance.rows())};
     const std::vector<double> p(parameters[0], parameters[0] + size_);
     const std::size_t points = band_.size(), size = std::size_t(size_);
-    const std::vector<design::s_params> s = changed_response(drawn_, p, band_.freq_hz);
     double* jac = jacobians ? jacobians[0] : nullptr;
+    const realize::tem_structure changed = changed_structure(drawn_, p);
+    const realize::tem_model lossy(changed, true);
+    std::vector<design::s_params> s(points);
+    // With the derivatives, each point's open-end voltages give the screws'
+    // columns exactly.
+    std::vector<Eigen::MatrixXcd> ends(jac ? points : 0);
+    for (std::size_t k = 0; k < points; ++k)
+        s[k] = jac ? lossy.response(band_.freq_hz[k], ends[k]) : lossy.response(band_.freq_hz[k]);
     // d11[k size + u]: the derivative at the k-th point by unknown u.
     std::vector<cplx> d11, d21, d22;
     if (jac) {
         d11.resize(points * size);
         d21.resize(points * size);
         d22.resize(points * size);
-        const std::vector<design::s_params> lossless =
-            responses(changed_structure(drawn_, p), false, band_.freq_hz);
+        const std::vector<design::s_params> lossless = responses(changed, false, band_.freq_hz);
+        const cplx j(0.0, 1.0);
+        constexpr double g0 = 1.0 / 50.0, pf = 1e-12;
+        for (int i = 1; i <= at.n; ++i) {
+            const std::size_t column = std::size_t(at.c(i));
+            for (std::size_t k = 0; k < points; ++k) {
+                const double omega = 2.0 * std::numbers::pi * band_.freq_hz[k];
+                const cplx v1 = ends[k](i - 1, 0), v2 = ends[k](i - 1, 1);
+                const cplx by = -2.0 * j * omega * pf / g0;
+                d11[k * size + column] = by * v1 * v1;
+                d21[k * size + column] = by * v1 * v2;
+                d22[k * size + column] = by * v2 * v2;
+            }
+        }
         const double q = p[std::size_t(at.q())];
         for (int u = 0; u < size_; ++u) {
             const std::size_t column = std::size_t(u);
+            if (u < at.m(1)) continue;  // a screw's: above
             if (u == at.q()) {
                 for (std::size_t k = 0; k < points; ++k) {
                     d11[k * size + column] = (s[k].s11 - lossless[k].s11) / q;

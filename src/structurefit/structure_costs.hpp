@@ -2,13 +2,15 @@
 // rows as the coupled-resonator fit's stages (fit/stage_costs.hpp), of the
 // changed structure's TEM model.
 //
-// The derivatives are differences. Those with respect to the geometry (the
-// screws, the couplings, the taps) are taken on the lossless structure,
-// ten times quicker to evaluate than the lossy one: the conductor loss of
-// an air-line filter (Qu 1,000 and more) changes them by about the loaded
-// Q over Qu, a few percent, which slows the solver a little and moves no
-// minimum, since the residuals themselves are of the lossy structure. The
-// derivative with respect to the loss is the lossy structure's own.
+// The derivatives with respect to the screws are exact, from the voltages
+// at the open ends. Those with respect to the couplings and the taps are
+// differences taken on the lossless structure, ten times quicker to
+// evaluate than the lossy one: the conductor loss of an air-line filter (Qu
+// 1,000 and more) changes them by about the loaded Q over Qu, a few
+// percent, which slows the solver a little and moves no minimum, since the
+// residuals themselves are of the lossy structure. So small a loss moves
+// the response in proportion to the surface resistance: the derivative by
+// q is the lossy response less the lossless one, over q.
 #pragma once
 
 #include <ceres/ceres.h>

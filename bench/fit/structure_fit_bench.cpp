@@ -1,10 +1,11 @@
 // Time of one fit of the realized structure's TEM model to a synthetic
 // measurement of 801 points over Fo -+ 1.5 BW: the example filter (Chebyshev
 // 0.05 dB, 1000 / 50 MHz) realized with n rods, built with screws turned in
-// at two open ends, measured through port lines with a network analyser's
-// noise. Each iteration fits the next of four built filters (screws at
-// other rods and of other sizes), so that no single lucky or hard filter
-// sets the time.
+// at two open ends (each moving its resonator by 0.2 to 0.5 BW/n, one up
+// and one down: the tuning errors the fit is made for), measured through
+// port lines of 0 to 100 mm with a network analyser's noise. Each iteration
+// fits the next of four built filters (screws at other rods and of other
+// sizes), so that no single lucky or hard filter sets the time.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -15,6 +16,7 @@
 #include "fit/fit.hpp"
 #include "realize/realization.hpp"
 #include "structurefit/structure_fit.hpp"
+#include "structurefit/structure_unknowns.hpp"
 #include "support/structure_measurement.hpp"
 #include "support/synthetic_measurement.hpp"
 
@@ -38,12 +40,16 @@ void BM_StructureFit(benchmark::State& state) {
         fit::testing::sweep_hz((f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6, 801);
     std::mt19937_64 random(2026);
     std::uniform_int_distribution<int> rod(0, n - 1);
-    std::uniform_real_distribution<double> pf(0.02, 0.06), line(0.0, 100.0);
+    std::uniform_real_distribution<double> detuning(0.2, 0.5), line(0.0, 100.0);
+    const std::vector<double> slope = structurefit::mhz_per_pf(r.model, f.f0 * 1e6);
+    // The screw at rod i that moves its resonator by d BW/n (down for d > 0).
+    const auto pf = [&](int i) { return -detuning(random) * f.bw / n / slope[std::size_t(i)]; };
     std::vector<fit::measurement> measurements;
     for (unsigned i = 0; i < 4; ++i) {
         std::vector<double> extra(std::size_t(n), 0.0);
-        extra[std::size_t(rod(random))] += pf(random);
-        extra[std::size_t(rod(random))] -= pf(random);
+        const int up = rod(random), down = rod(random);
+        extra[std::size_t(up)] -= pf(up);
+        extra[std::size_t(down)] += pf(down);
         measurements.push_back(testing::measured_structure(testing::built_structure(r.model, extra),
                                                            freq, {line(random), line(random)}, {},
                                                            i + 1));

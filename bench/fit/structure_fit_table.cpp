@@ -2,8 +2,9 @@
 // combline and interdigital, 5 and 10 rods): built with known screws at
 // one or two open ends, measured over the default band (801 points)
 // through port lines with a network analyser's noise, two-port and
-// 1.5-port, and fitted; each line gives the screws against the truth, the
-// worst other rod, the residual and the time.
+// 1.5-port, and fitted (two also over Fo -+ BW/10 and Fo -+ BW); each line
+// gives the screws against the truth with their 95 % intervals, the worst
+// other rod, the residual, the Qu, the turning lines and the time.
 //
 //   brantover_structure_fit_table
 #include <algorithm>
@@ -27,6 +28,7 @@ int main() {
         int n;
         std::vector<double> extra_pf;
         bool one_and_a_half_port;
+        double band_bw = 0.0;  // the band Fo -+ this BW; 0: the default
     };
     const auto comb = realize::realization_kind::combline;
     const auto inter = realize::realization_kind::interdigital;
@@ -35,6 +37,8 @@ int main() {
         {comb, 5, {0.0, 0.05}, false},
         {comb, 5, {0.0, 0.05}, true},
         {comb, 5, {0.0, 0.05, 0.0, -0.03}, false},
+        {comb, 5, {0.0, 0.05}, false, 0.1},
+        {comb, 5, {0.0, 0.05}, false, 1.0},
         {inter, 5, {}, false},
         {inter, 5, {0.0, 0.0, 0.05}, false},
         {inter, 5, {0.0, 0.0, 0.05}, true},
@@ -62,11 +66,23 @@ int main() {
             testing::measured_structure(testing::built_structure(r.model, c.extra_pf), freq,
                                         {35.0, 70.0}, {}, 7, c.one_and_a_half_port);
         const auto start = std::chrono::steady_clock::now();
-        const structurefit::structure_fit_result x =
-            structurefit::fit_structure(f, design::element_values(f), r, m);
+        fit::fit_options o;
+        if (c.band_bw > 0.0) {
+            o.band_low_hz = (f.f0 - c.band_bw * f.bw) * 1e6;
+            o.band_high_hz = (f.f0 + c.band_bw * f.bw) * 1e6;
+        }
+        structurefit::structure_fit_result x;
+        try {
+            x = structurefit::fit_structure(f, design::element_values(f), r, m, o);
+        } catch (const fit::fit_error& e) {
+            x.fit.refusal = e.what();
+        }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const char* kind = c.kind == comb ? "combline" : "interdigital";
+        const char* kind = c.kind != comb     ? "interdigital"
+                           : c.band_bw == 0.1 ? "comb +-BW/10"
+                           : c.band_bw == 1.0 ? "comb +-BW"
+                                              : "combline";
         if (!x.fit.converged) {
             std::printf("%-12s %2d  %s  refused: %s (%.2f s)\n", kind, c.n,
                         c.one_and_a_half_port ? "1.5 " : "2   ", x.fit.refusal.c_str(), seconds);
@@ -81,12 +97,12 @@ int main() {
                 continue;
             }
             char text[96];
-            std::snprintf(text, sizeof text, "%d %+.3f -> %+.4f (%.4f)  ", i + 1, truth,
+            std::snprintf(text, sizeof text, "%d %+.3f -> %+.5f (%.5f)  ", i + 1, truth,
                           x.extra_pf[std::size_t(i)], x.extra_ci95_pf[std::size_t(i)]);
             screws += text;
         }
         if (screws.empty()) screws = "none";
-        std::printf("%-12s %2d  %s  %-38s %.4f pF  %6.1f dB  %5.0f/%5.0f  %5zu  %.2f\n", kind, c.n,
+        std::printf("%-12s %2d  %s  %-38s %.5f pF  %6.1f dB  %5.0f/%5.0f  %5zu  %.2f\n", kind, c.n,
                     c.one_and_a_half_port ? "1.5 " : "2   ", screws.c_str(), other,
                     x.fit.rms_s21_db, x.fit.qu, x.fit.qu_design, x.fit.advice.size(), seconds);
     }

@@ -264,6 +264,23 @@ structure_fit_result findings(const design::filter_spec& f, const realize::reali
     return x;
 }
 
+// A band that holds only part of the design's passband: over it a screw at
+// one rod looks much like screws at others and a change of the couplings,
+// the fit lands in a minimum of its own, and the intervals, taken at that
+// minimum, do not cover the truth. Refused before any fitting, with the
+// band that tells them apart.
+void refuse_part_of_passband(const design::filter_spec& f, const fit::measured_band& band) {
+    if (!band.designed.open_below && !band.designed.open_above) return;
+    const fit::fit_band whole = fit::band_for(f, {});
+    throw fit::fit_error("the band " + format("%.6g", band.low_hz * 1e-6) + " to " +
+                         format("%.6g MHz", band.high_hz * 1e-6) +
+                         " holds only part of the design's passband: the structure's screws, "
+                         "couplings and taps cannot be told apart on it; the default band, " +
+                         format("%.6g", whole.low_hz * 1e-6) + " to " +
+                         format("%.6g MHz", whole.high_hz * 1e-6) +
+                         " (Fo -+ 1.5 BW), holds it whole");
+}
+
 }  // namespace
 
 std::string model_name(const realize::realization& r) {
@@ -276,6 +293,7 @@ structure_fit_result fit_structure(const design::filter_spec& f, const std::vect
                                    const realize::realization& r, const fit::measurement& m,
                                    const fit::fit_options& o) {
     const fit::measured_band band = fit::measured_band_of(f, g, m, o);
+    refuse_part_of_passband(f, band);
     const fit::measured_band coarse = fit::thinned(band, search_points(f.n));
     const std::vector<double> sensitivity = mhz_per_pf(r.model, f.f0 * 1e6);
     const structure_unknowns at{f.n};

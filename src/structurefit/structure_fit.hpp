@@ -49,7 +49,9 @@ std::string model_name(const realize::realization& r);
 // fit's band, stages, acceptance and tolerances (a tap's height is held to
 // half the external Q's tolerance: a tap's external Q goes nearly as the
 // inverse square of its height). Throws fit::fit_error for a measurement
-// that cannot be fitted, as the coupled-resonator fit does.
+// that cannot be fitted, as the coupled-resonator fit does, and for a band
+// that holds only part of the design's passband, over which the screws
+// cannot be told apart.
 structure_fit_result fit_structure(const design::filter_spec& f, const std::vector<double>& g,
                                    const realize::realization& r, const fit::measurement& m,
                                    const fit::fit_options& options = {});

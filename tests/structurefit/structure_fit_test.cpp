@@ -106,5 +106,25 @@ TEST(StructureFit, AnotherStructureRefused) {
     EXPECT_TRUE(x.fit.advice.empty());
 }
 
+// A band of Fo -+ BW/10, inside the passband, cannot tell a screw at one
+// rod from screws at others: refused, naming the band that can, rather
+// than answered with turning lines for rods never touched.
+TEST(StructureFit, BandInsideThePassbandRefused) {
+    const example& e = realized(realization_kind::combline);
+    const fit::measurement m = testing::measured_structure(
+        testing::built_structure(e.r.model, {0.0, 0.05}),
+        fit::testing::sweep_hz(925e6, 1075e6, 1601), {35.0, 60.0}, {}, 11);
+    fit::fit_options o;
+    o.band_low_hz = 995e6;
+    o.band_high_hz = 1005e6;
+    try {
+        fit_structure(e.f, design::element_values(e.f), e.r, m, o);
+        ADD_FAILURE() << "fitted over a band inside the passband";
+    } catch (const fit::fit_error& error) {
+        EXPECT_NE(std::string(error.what()).find("925 to 1075 MHz"), std::string::npos)
+            << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace brantover::structurefit

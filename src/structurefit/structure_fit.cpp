@@ -28,12 +28,13 @@ namespace {
 
 using fit::solution;
 
-// The points the search runs on before its last run on every point: twelve
-// a resonator, a hundred at least. The structure ties its resonators,
-// couplings and taps to one geometry, and fewer points tell its 2n + 4
-// unknowns apart than the coupled-resonator model's free elements need;
-// each point costs a lossy and 2n + 1 lossless evaluations of the model.
-std::size_t search_points(int n) { return std::max<std::size_t>(100, 12 * std::size_t(n)); }
+// The points the search runs on before its last run on every point: eight
+// a resonator (the fewest a band may hold), eighty at least. The structure
+// ties its resonators, couplings and taps to one geometry, and fewer points
+// tell its 2n + 4 unknowns apart than the coupled-resonator model's free
+// elements need; each point costs a lossy and n + 2 lossless evaluations of
+// the model.
+std::size_t search_points(int n) { return std::max<std::size_t>(80, 8 * std::size_t(n)); }
 
 solution run_stage(const realize::tem_structure& drawn, const fit::measured_band& band, solution s,
                    stage which, int iterations) {

@@ -89,19 +89,22 @@ TEST(StructureFit, UndoesTheScrewsTurnedIn) {
     }
 }
 
-// A measurement of another structure (the interdigital example fitted as
-// the combline one) is refused with one line naming the structure's model,
-// and gives no value.
-TEST(StructureFit, AnotherStructureRefused) {
-    const example& comb = realized(realization_kind::combline);
-    const example& inter = realized(realization_kind::interdigital);
+// A measurement of a part built far from its drawing (both taps at two and
+// a half times their height: the ports coupled some six times as tightly)
+// is refused with one line, by the model's residual or by the taps it
+// finds, and gives no value.
+TEST(StructureFit, PartFarFromItsDrawingRefused) {
+    const example& e = realized(realization_kind::combline);
+    realize::tem_structure built = e.r.model;
+    for (realize::tem_port& port : built.ports) port.z *= 2.5;
     const fit::measurement m =
-        testing::measured_structure(testing::built_structure(inter.r.model, {0.0, 0.0, 0.15}),
-                                    default_sweep(inter.f), {10.0, 10.0}, {}, 5);
-    const structure_fit_result x = fit_structure(comb.f, design::element_values(comb.f), comb.r, m);
+        testing::measured_structure(built, default_sweep(e.f), {10.0, 10.0}, {}, 5);
+    const structure_fit_result x = fit_structure(e.f, design::element_values(e.f), e.r, m);
     EXPECT_FALSE(x.fit.converged);
-    EXPECT_NE(x.fit.refusal.find("the realized combline structure's TEM model"), std::string::npos)
-        << x.fit.refusal;
+    const std::string& why = x.fit.refusal;
+    EXPECT_TRUE(why.find("tap") != std::string::npos ||
+                why.find("the realized combline structure's TEM model") != std::string::npos)
+        << why;
     EXPECT_TRUE(x.extra_pf.empty());
     EXPECT_TRUE(x.fit.advice.empty());
 }

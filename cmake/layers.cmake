@@ -11,10 +11,11 @@
 # uses.
 #
 #   row  library       uses
-#     6  design_tool   emcorrect fullwave spice fit realize design tools crosscoupled shared
+#     6  design_tool   emcorrect fullwave spice structurefit fit realize design tools crosscoupled shared
 #     5  emcorrect     realize design
 #        fullwave      realize design endfield tools crosssection shared
 #        spice         realize shared
+#        structurefit  fit realize design
 #     4  fit           design crosscoupled shared
 #        realize       design endfield crosssection shared
 #        run           report filtermath design_data shared
@@ -66,6 +67,10 @@ brantover_layer(fullwave src/fullwave USES shared tools design crosssection endf
 brantover_layer(emcorrect src/emcorrect USES design realize)
 # The realization as an ngspice netlist.
 brantover_layer(spice src/spice USES shared realize)
+# The realized structure's TEM model fitted to a measurement: the
+# screws, gaps and taps of the built filter.
+brantover_layer(structurefit src/structurefit USES design fit realize)
 # brantover-design's command line and outputs.
 brantover_layer(design_tool src/design_tool
-                USES shared tools design crosscoupled fit realize fullwave emcorrect spice)
+                USES shared tools design crosscoupled fit realize fullwave emcorrect spice
+                     structurefit)

@@ -167,6 +167,35 @@ void realization_rows(std::string& s, const design_sheet& sheet) {
 
 }  // namespace
 
+namespace {
+
+// The structure's own values: per rod the capacitance that brings its
+// resonator on tune (minus the fitted extra at its open end; + more, screw
+// in) for every rod, with its interval and how far a pF moves the
+// resonator; the neighbours' mutual capacitances; the taps' heights.
+void structure_rows(std::string& s, int n, const structurefit::structure_fit_result& x) {
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t at = std::size_t(i - 1);
+        row(s, "fit_tune_capacitance", i, -1, -x.extra_pf[at], "pF");
+        row(s, "fit_tune_capacitance_ci95", i, -1, x.extra_ci95_pf[at], "pF");
+        row(s, "fit_resonator_mhz_per_pf", i, -1, x.mhz_per_pf[at], "MHz/pF");
+    }
+    for (int i = 1; i < n; ++i) {
+        const fit::fitted_value& m = x.mutual[std::size_t(i - 1)];
+        row(s, "fit_mutual_capacitance", i, i + 1, m.value, "pF/m");
+        row(s, "fit_mutual_capacitance_deviation", i, i + 1, m.deviation_pct, "%");
+        row(s, "fit_mutual_capacitance_ci95", i, i + 1, m.ci95_pct, "%");
+    }
+    for (std::size_t port = 0; port < 2; ++port) {
+        const int rod = port == 0 ? 1 : n;
+        row(s, "fit_tap_height", rod, -1, x.tap[port].value, "mm");
+        row(s, "fit_tap_height_deviation", rod, -1, x.tap[port].deviation_pct, "%");
+        row(s, "fit_tap_height_ci95", rod, -1, x.tap_ci95_mm[port], "mm");
+    }
+}
+
+}  // namespace
+
 std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
     const int n = sheet.filter.n;
     const fit::fit_result& r = fitted.result;
@@ -185,20 +214,24 @@ std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
         row(s, "fit_resonator_offset_bw", i, -1, res.offset_pct_bw, "%");
         row(s, "fit_resonator_offset_ci95", i, -1, res.ci95_mhz, "MHz");
     }
-    for (int i = 1; i < n; ++i) {
-        const fit::fitted_value& k = r.k[std::size_t(i - 1)];
-        row(s, "fit_k", i, i + 1, k.value, "");
-        row(s, "fit_k_deviation", i, i + 1, k.deviation_pct, "%");
-        row(s, "fit_k_ci95", i, i + 1, k.ci95_pct, "%");
+    if (fitted.structure) {
+        structure_rows(s, n, *fitted.structure);
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const fit::fitted_value& k = r.k[std::size_t(i - 1)];
+            row(s, "fit_k", i, i + 1, k.value, "");
+            row(s, "fit_k_deviation", i, i + 1, k.deviation_pct, "%");
+            row(s, "fit_k_ci95", i, i + 1, k.ci95_pct, "%");
+        }
+        // Source (0) and load (n+1) against their end resonators, as coupling_bw
+        // has them: one resonator has an external Q at each port.
+        row(s, "fit_qe", 0, 1, r.qe_in.value, "");
+        row(s, "fit_qe_deviation", 0, 1, r.qe_in.deviation_pct, "%");
+        row(s, "fit_qe_ci95", 0, 1, r.qe_in.ci95_pct, "%");
+        row(s, "fit_qe", n, n + 1, r.qe_out.value, "");
+        row(s, "fit_qe_deviation", n, n + 1, r.qe_out.deviation_pct, "%");
+        row(s, "fit_qe_ci95", n, n + 1, r.qe_out.ci95_pct, "%");
     }
-    // Source (0) and load (n+1) against their end resonators, as coupling_bw
-    // has them: one resonator has an external Q at each port.
-    row(s, "fit_qe", 0, 1, r.qe_in.value, "");
-    row(s, "fit_qe_deviation", 0, 1, r.qe_in.deviation_pct, "%");
-    row(s, "fit_qe_ci95", 0, 1, r.qe_in.ci95_pct, "%");
-    row(s, "fit_qe", n, n + 1, r.qe_out.value, "");
-    row(s, "fit_qe_deviation", n, n + 1, r.qe_out.deviation_pct, "%");
-    row(s, "fit_qe_ci95", n, n + 1, r.qe_out.ci95_pct, "%");
     // inf where the measurement shows no loss at all.
     row(s, "fit_qu", -1, -1, r.qu, "");
     row(s, "fit_qu_ci95", -1, -1, r.qu_ci95, "");
@@ -208,8 +241,13 @@ std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
         const char* prefix = sure ? "fit_tune_" : "fit_unsure_";
         for (const fit::tuning_advice& a : sure ? r.advice : r.unsure) {
             const double sign = a.way == fit::turn::raise ? 1.0 : -1.0;
+            // The structure's couplings are its mutual capacitances, its
+            // external Qs its taps.
             const std::string resonator = std::string(prefix) + "resonator",
-                              coupling = std::string(prefix) + "k", qe = std::string(prefix) + "qe";
+                              coupling = std::string(prefix) +
+                                         (fitted.structure ? "mutual_capacitance" : "k"),
+                              qe = std::string(prefix) + "qe",
+                              tap_name = std::string(prefix) + "tap";
             switch (a.what) {
                 case fit::element::resonator:
                     row(s, resonator.c_str(), a.index, -1, sign * a.mhz, "MHz");
@@ -217,10 +255,19 @@ std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
                 case fit::element::coupling:
                     row(s, coupling.c_str(), a.index, a.index + 1, sign * a.percent, "%");
                     break;
-                case fit::element::qe_in: row(s, qe.c_str(), 0, 1, sign * a.percent, "%"); break;
-                case fit::element::qe_out:
-                    row(s, qe.c_str(), n, n + 1, sign * a.percent, "%");
+                case fit::element::qe_in:
+                case fit::element::qe_out: {
+                    const bool in = a.what == fit::element::qe_in;
+                    if (fitted.structure) {
+                        // The tap's move along its rod, mm: + away from its
+                        // shorted end.
+                        const fit::fitted_value& tap = fitted.structure->tap[in ? 0 : 1];
+                        row(s, tap_name.c_str(), in ? 1 : n, -1, tap.target - tap.value, "mm");
+                    } else {
+                        row(s, qe.c_str(), in ? 0 : n, in ? 1 : n + 1, sign * a.percent, "%");
+                    }
                     break;
+                }
             }
         }
     }

@@ -187,8 +187,8 @@ void add_output_options(CLI::App& app, design_options& o, design_command& c) {
 void add_fit_options(CLI::App& app, design_options& o, design_command& c) {
     CLI::App& g = add_option_group(app, "Fit", "needs a bandpass filter; --band needs --fit");
     c.fit = g.add_option("--fit", o.fit,
-                         "Fit the design to the measured two-port: which element to turn, and "
-                         "how far")
+                         "Fit the design (with --realize, the realized structure) to the "
+                         "measured two-port: which element or screw to turn, and how far")
                 ->type_name("MEASURED.s2p");
     c.band = add_band_option(g, o);
 }

@@ -155,7 +155,9 @@ void fit_head(std::string& s, const design_sheet& sheet, const fit_sheet& fitted
     const fit::fit_result& r = fitted.result;
     const tools::touchstone_summary& m = fitted.summary;
     const int d = mhz_decimals(sheet.filter.bw);
-    line(s, "Fit of the coupled-resonator model to the measurement %s",
+    const std::string model = fitted.structure ? structurefit::model_name(sheet.realized->r)
+                                               : std::string("the coupled-resonator model");
+    line(s, "Fit of %s to the measurement %s", model.c_str(),
          tools::one_line_text(fitted.file).c_str());
     line(s, "  %ld points from %.*f to %.*f MHz; fitted over %.*f to %.*f MHz (%d points)",
          m.points, d, m.first_frequency * 1e-6, d, m.last_frequency * 1e-6, d, r.band_low_hz * 1e-6,
@@ -225,6 +227,95 @@ void fit_table(std::string& s, const design_sheet& sheet, const fit_sheet& fitte
     s += '\n';
 }
 
+// The structure's fit: per rod its resonator's frequency and the extra
+// capacitance at its open end that moves it there, the neighbours' mutual
+// capacitances, the taps' heights and the Qu, each beside the drawing's.
+void structure_table(std::string& s, const design_sheet& sheet, const fit_sheet& fitted) {
+    const filter_spec& f = sheet.filter;
+    const fit::fit_result& r = fitted.result;
+    const structurefit::structure_fit_result& x = *fitted.structure;
+    const int d = mhz_decimals(f.bw);
+    line(s, "  Element            drawn         fitted    deviation           95 %% interval +-");
+    for (std::size_t i = 0; i < r.resonators.size(); ++i) {
+        const fit::fitted_resonator& res = r.resonators[i];
+        char label[32], deviation[64];
+        std::snprintf(label, sizeof label, "f%zu (MHz)", i + 1);
+        std::snprintf(deviation, sizeof deviation, "%+.*f MHz, %+.2f %% of BW", d, res.offset_mhz,
+                      res.offset_pct_bw);
+        line(s, "  %-12s %12.*f  %12.*f  %-27s %s MHz", label, d, f.f0, d, res.f_mhz, deviation,
+             interval_text(res.ci95_mhz, d + 1).c_str());
+        // The screw's capacitance, and how far it moves the resonator.
+        std::snprintf(label, sizeof label, "C%zu end (pF)", i + 1);
+        std::snprintf(deviation, sizeof deviation, "%+.4f pF (%.3g MHz/pF)", x.extra_pf[i],
+                      x.mhz_per_pf[i]);
+        line(s, "  %-12s %12s  %12s  %-27s %s pF", label, "", "", deviation,
+             interval_text(x.extra_ci95_pf[i], 4).c_str());
+    }
+    for (std::size_t i = 0; i < x.mutual.size(); ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "Cm(%zu,%zu) pF/m", i + 1, i + 2);
+        line(s, "  %-12s %12.4f  %12.4f  %-27s %s %%", label, x.mutual[i].target, x.mutual[i].value,
+             percent_text(x.mutual[i].deviation_pct).c_str(),
+             interval_text(x.mutual[i].ci95_pct, 2).c_str());
+    }
+    for (std::size_t port = 0; port < 2; ++port) {
+        char label[32], deviation[64];
+        std::snprintf(label, sizeof label, "tap %d (mm)", port == 0 ? 1 : f.n);
+        std::snprintf(deviation, sizeof deviation, "%+.3f mm, %s",
+                      x.tap[port].value - x.tap[port].target,
+                      percent_text(x.tap[port].deviation_pct).c_str());
+        line(s, "  %-12s %12.3f  %12.3f  %-27s %s mm", label, x.tap[port].target, x.tap[port].value,
+             deviation, interval_text(x.tap_ci95_mm[port], 3).c_str());
+    }
+    line(s, "  %-12s %12.0f  %12.0f  %+.1f %%", "Qu", r.qu_design, r.qu,
+         (r.qu / r.qu_design - 1.0) * 100.0);
+    line(s, "  (taps from their rods' shorted ends; Cm: mutual capacitance per unit length of");
+    line(s, "  neighbours, each rod's own capacitance to the housing held)");
+    s += '\n';
+}
+
+// "resonator 3: 1.24 MHz low: 0.021 pF less at its open end - screw out":
+// the structure's terms for each element.
+std::string structure_advice_text(const fit::tuning_advice& a, const filter_spec& f,
+                                  const structurefit::structure_fit_result& x) {
+    const int d = mhz_decimals(f.bw);
+    const bool raise = a.way == fit::turn::raise;
+    char text[200];
+    switch (a.what) {
+        case fit::element::resonator: {
+            // Low: too much capacitance at the open end.
+            const double pf = std::fabs(x.extra_pf[std::size_t(a.index - 1)]);
+            std::snprintf(text, sizeof text,
+                          "resonator %d: %.*f MHz %s: %.3f pF %s at its open end - screw %s",
+                          a.index, d, a.mhz, raise ? "low" : "high", pf, raise ? "less" : "more",
+                          raise ? "out" : "in");
+            break;
+        }
+        case fit::element::coupling:
+            // More mutual capacitance than drawn: the rods too close.
+            std::snprintf(text, sizeof text,
+                          "rods %d and %d: mutual capacitance %.1f %% %s (coupling %s): %s the "
+                          "gap between them",
+                          a.index, a.index + 1, a.percent, raise ? "low" : "high",
+                          raise ? "loose" : "tight", raise ? "close" : "open");
+            break;
+        case fit::element::qe_in:
+        case fit::element::qe_out: {
+            // A tap too high on its rod couples the port too tightly.
+            const std::size_t port = a.what == fit::element::qe_in ? 0 : 1;
+            const double mm = std::fabs(x.tap[port].value - x.tap[port].target);
+            std::snprintf(text, sizeof text,
+                          "%s tap %.3f mm %s (%s coupling %s): move it %.3f mm %s its rod's "
+                          "shorted end",
+                          port == 0 ? "input" : "output", mm, raise ? "low" : "high",
+                          port == 0 ? "input" : "output", raise ? "loose" : "tight", mm,
+                          raise ? "away from" : "toward");
+            break;
+        }
+    }
+    return text;
+}
+
 // "resonator 3: 1.24 MHz low: raise its frequency", and the like.
 std::string advice_text(const fit::tuning_advice& a, const filter_spec& f) {
     const int d = mhz_decimals(f.bw);
@@ -259,6 +350,10 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
     const filter_spec& f = sheet.filter;
     const fit::tolerances& t = fitted.options.tolerance;
     const fit::fit_result& r = fitted.result;
+    const auto said = [&](const fit::tuning_advice& a) {
+        return fitted.structure ? structure_advice_text(a, f, *fitted.structure)
+                                : advice_text(a, f);
+    };
     if (r.advice.empty() && r.unsure.empty()) {
         line(s, "Every element is within tolerance (resonators %g %% of BW, couplings %g %%,",
              t.resonator_pct_bw, t.coupling_pct);
@@ -272,7 +367,7 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
     } else {
         line(s, "To turn (tolerances: resonators %g %% of BW, couplings %g %%, external Qs %g %%)",
              t.resonator_pct_bw, t.coupling_pct, t.qe_pct);
-        for (const fit::tuning_advice& a : r.advice) line(s, "  %s", advice_text(a, f).c_str());
+        for (const fit::tuning_advice& a : r.advice) line(s, "  %s", said(a).c_str());
     }
     if (!r.unsure.empty()) {
         const fit::fit_band wide = fit::band_for(f, {});
@@ -280,7 +375,7 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
         line(s, "tell these from nominal (a band of Fo -+ 1.5 BW, %.*f to %.*f MHz, tells more);",
              mhz_decimals(f.bw), wide.low_hz * 1e-6, mhz_decimals(f.bw), wide.high_hz * 1e-6);
         line(s, "not to turn yet:");
-        for (const fit::tuning_advice& a : r.unsure) line(s, "  %s", advice_text(a, f).c_str());
+        for (const fit::tuning_advice& a : r.unsure) line(s, "  %s", said(a).c_str());
     }
 }
 
@@ -289,7 +384,10 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
 std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted) {
     std::string s;
     fit_head(s, sheet, fitted);
-    fit_table(s, sheet, fitted);
+    if (fitted.structure)
+        structure_table(s, sheet, fitted);
+    else
+        fit_table(s, sheet, fitted);
     fit_advice(s, sheet, fitted);
     return s;
 }

@@ -1,9 +1,13 @@
 // The measured file read as a stream and fitted; the fitted model written
 // at its frequencies.
 #include <algorithm>
+#include <complex>
 #include <functional>
+#include <optional>
 
 #include "design_tool/fit_sheet.hpp"
+#include "fit/model.hpp"
+#include "realize/tem_model.hpp"
 #include "tools/touchstone_file.hpp"
 
 namespace brantover::design_tool {
@@ -84,7 +88,13 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
         return false;
     const std::string& name = measured;
     try {
-        fitted.result = fit::fit_measurement(sheet.filter, sheet.g, m, options);
+        if (sheet.realized) {
+            fitted.structure =
+                structurefit::fit_structure(sheet.filter, sheet.g, sheet.realized->r, m, options);
+            fitted.result = fitted.structure->fit;
+        } else {
+            fitted.result = fit::fit_measurement(sheet.filter, sheet.g, m, options);
+        }
     } catch (const fit::fit_error& e) {
         error = name + ": " + e.what();
         return false;
@@ -123,8 +133,21 @@ bool write_fitted_touchstone(const design_sheet& sheet, const fit_sheet& fitted,
     file.write(fitted_touchstone_head(sheet, fitted));
     return write_at_measured(
         file, fitted.file, fitted.summary,
-        [&](double freq_hz) {
-            return fit::measured_response(fitted.result.chain, fitted.result.lines, freq_hz);
+        [&, model = fitted.structure ? std::optional<realize::tem_model>(
+                                           std::in_place, fitted.structure->fitted, true)
+                                     : std::nullopt](double freq_hz) {
+            if (!model)
+                return fit::measured_response(fitted.result.chain, fitted.result.lines, freq_hz);
+            // The fitted structure seen through the port lines.
+            s_params s = model->response(freq_hz);
+            const double beta = fit::beta_per_mm(freq_hz);
+            const auto in = std::polar(1.0, -beta * fitted.result.lines.in_mm);
+            const auto out = std::polar(1.0, -beta * fitted.result.lines.out_mm);
+            s.s11 *= in * in;
+            s.s21 *= in * out;
+            s.s12 *= in * out;
+            s.s22 *= out * out;
+            return s;
         },
         error);
 }

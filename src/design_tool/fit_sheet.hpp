@@ -5,10 +5,12 @@
 
 #include <charconv>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "design_tool/design_sheet.hpp"
 #include "fit/fit.hpp"
+#include "structurefit/structure_fit.hpp"
 #include "tools/touchstone_reader.hpp"
 #include "tools/whole_output.hpp"
 
@@ -19,10 +21,14 @@ struct fit_sheet {
     tools::touchstone_summary summary;  // its layout, points and notes
     fit::fit_options options;
     fit::fit_result result;  // converged: no other is kept
+    // With --realize, the realized structure's own model fitted: what the
+    // screws, gaps and taps of the part are (`result` is its common part).
+    std::optional<structurefit::structure_fit_result> structure;
 };
 
-// Reads the measured two-port file and fits the design's coupled-resonator
-// model to it. The file is read twice, as a stream: a first pass checks
+// Reads the measured two-port file and fits to it the realized structure's
+// TEM model where the sheet holds a realization, the design's
+// coupled-resonator model otherwise. The file is read twice, as a stream: a first pass checks
 // every line and counts the points in the band, the second keeps the band's
 // points, thinned evenly to what the fit uses, so that memory does not grow
 // with the file. False with one line in `error` for a file that cannot be

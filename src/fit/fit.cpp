@@ -12,42 +12,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <numbers>
 #include <random>
 
 #include "design/resonators.hpp"
 #include "fit/findings.hpp"
-#include "fit/line_search.hpp"
 #include "fit/measured_band.hpp"
 #include "fit/model.hpp"
 #include "fit/stage_costs.hpp"
+#include "fit/staging.hpp"
 
 namespace brantover::fit {
 
 namespace {
-
-struct solution {
-    std::vector<double> p;
-    port_lines lines;
-    double cost = std::numeric_limits<double>::infinity();
-    solver_stop stop;
-};
-
-ceres::Solver::Options solver_options(const fit_options& o) {
-    ceres::Solver::Options s;
-    s.minimizer_type = ceres::TRUST_REGION;
-    s.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    s.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
-    s.max_num_iterations = o.max_iterations;
-    s.function_tolerance = 1e-10;
-    s.gradient_tolerance = 1e-12;
-    s.parameter_tolerance = 1e-10;
-    s.logging_type = ceres::SILENT;
-    s.minimizer_progress_to_stdout = false;
-    s.num_threads = 1;
-    return s;
-}
 
 // Couplings and external Qs stay positive; the loss is never a gain.
 void keep_physical(ceres::Problem& problem, double* p, const unknowns& at) {
@@ -55,15 +31,6 @@ void keep_physical(ceres::Problem& problem, double* p, const unknowns& at) {
     problem.SetParameterLowerBound(p, at.e_in(), 1e-6);
     problem.SetParameterLowerBound(p, at.e_out(), 1e-6);
     problem.SetParameterLowerBound(p, at.d(), 0.0);
-}
-
-solver_stop stop_of(const ceres::Solver::Summary& summary, const fit_options& o) {
-    solver_stop s;
-    s.at_minimum = summary.termination_type == ceres::CONVERGENCE && summary.IsSolutionUsable();
-    // The first entry is the start, before any iteration.
-    s.iterations = summary.iterations.empty() ? 0 : int(summary.iterations.size()) - 1;
-    s.at_limit = s.iterations >= o.max_iterations;
-    return s;
 }
 
 solution magnitude_stage(const design::filter_spec& f, const measured_band& band,
@@ -75,9 +42,9 @@ solution magnitude_stage(const design::filter_spec& f, const measured_band& band
     problem.AddResidualBlock(new magnitude_cost(f, band), nullptr, s.p.data());
     keep_physical(problem, s.p.data(), at);
     ceres::Solver::Summary summary;
-    ceres::Solve(solver_options(o), &problem, &summary);
+    ceres::Solve(solver_options(o.max_iterations), &problem, &summary);
     s.cost = summary.final_cost;
-    s.stop = stop_of(summary, o);
+    s.stop = stop_of(summary, o.max_iterations);
     return s;
 }
 
@@ -90,10 +57,10 @@ solution complex_stage(const design::filter_spec& f, const measured_band& band, 
     problem.AddResidualBlock(new complex_cost(f, band), nullptr, s.p.data(), lines);
     keep_physical(problem, s.p.data(), at);
     ceres::Solver::Summary summary;
-    ceres::Solve(solver_options(o), &problem, &summary);
+    ceres::Solve(solver_options(o.max_iterations), &problem, &summary);
     s.lines = {lines[0], lines[1]};
     s.cost = summary.final_cost;
-    s.stop = stop_of(summary, o);
+    s.stop = stop_of(summary, o.max_iterations);
     return s;
 }
 
@@ -102,72 +69,24 @@ solution complex_stage(const design::filter_spec& f, const measured_band& band, 
 std::vector<solution> line_starts(const design::filter_spec& f, const measured_band& band,
                                   const std::vector<double>& p, const fit_options& o) {
     const design::resonator_chain c = chain_of(f, p);
-    std::vector<std::complex<double>> s11, s22;
+    std::vector<std::complex<double>> s11, s21, s22;
     for (const double freq : band.freq_mhz) {
         const design::s_params s = design::chain_response(c, freq);
         s11.push_back(s.s11);
+        s21.push_back(s.s21);
         s22.push_back(s.s22);
     }
-    constexpr int per_port = 3;
-    const auto in = line_candidates(s11, band.s11, band.freq_hz, o.longest_line_mm, per_port);
-    const auto out = line_candidates(s22, band.s22, band.freq_hz, o.longest_line_mm, per_port);
     const complex_cost cost(f, band);
     std::vector<solution> starts;
-    for (const double l_in : in) {
-        // Without S22 the output line is looked for in S21 behind the input
-        // line: a single pass, which is a reflection's at half the frequency.
-        std::vector<double> through_out = out;
-        if (!band.two_port) {
-            std::vector<std::complex<double>> through, measured;
-            std::vector<double> half;
-            for (std::size_t k = 0; k < band.size(); ++k) {
-                const design::s_params s = design::chain_response(c, band.freq_mhz[k]);
-                through.push_back(s.s21 * std::polar(1.0, -beta_per_mm(band.freq_hz[k]) * l_in));
-                half.push_back(0.5 * band.freq_hz[k]);
-            }
-            through_out = line_candidates(through, band.s21, half, o.longest_line_mm, per_port);
-        }
-        for (const double l_out : through_out) {
-            solution s;
-            s.p = p;
-            s.lines = {l_in, l_out};
-            const double lines[2] = {l_in, l_out};
-            s.cost = cost_at(cost, {s.p.data(), lines});
-            starts.push_back(std::move(s));
-        }
+    for (const port_lines& lines : line_pairs(band, s11, s21, s22, o)) {
+        solution s;
+        s.p = p;
+        s.lines = lines;
+        const double l[2] = {lines.in_mm, lines.out_mm};
+        s.cost = cost_at(cost, {s.p.data(), l});
+        starts.push_back(std::move(s));
     }
     return starts;
-}
-
-// Half a wavelength more or less line at a port turns its reflection by a
-// full turn at Fo, and S21 by half a turn; over a narrow band the external
-// Qs and the resonators nearly make up for the rest, and such a solution is
-// a minimum of its own. The eight neighbours half a wavelength away at
-// either port or both are tried with a short run each; the most promising
-// is fitted to the end, for as long as that is better.
-solution across_half_waves(const design::filter_spec& f, const measured_band& band, solution best,
-                           const fit_options& o) {
-    const double half_wave_mm = std::numbers::pi / beta_per_mm(f.f0 * 1e6);
-    fit_options quick = o;
-    quick.max_iterations = std::min(o.max_iterations, 12);
-    for (int round = 0; round < 4; ++round) {
-        solution promising;
-        for (const int at_in : {-1, 0, 1}) {
-            for (const int at_out : {-1, 0, 1}) {
-                if (at_in == 0 && at_out == 0) continue;
-                solution start = best;
-                start.lines.in_mm += at_in * half_wave_mm;
-                start.lines.out_mm += at_out * half_wave_mm;
-                solution s = complex_stage(f, band, std::move(start), quick);
-                if (s.cost < promising.cost) promising = std::move(s);
-            }
-        }
-        if (!(promising.cost < best.cost)) break;
-        solution s = complex_stage(f, band, std::move(promising), o);
-        if (!(s.cost < best.cost)) break;
-        best = std::move(s);
-    }
-    return best;
 }
 
 // The whole search from one start of the resonators: the first stage, the
@@ -191,7 +110,13 @@ solution from_start(const design::filter_spec& f, const measured_band& band,
         solution s = complex_stage(f, coarse, starts[i], o);
         if (s.cost < best.cost) best = std::move(s);
     }
-    return complex_stage(f, band, across_half_waves(f, coarse, std::move(best), o), o);
+    const complex_run run = [&](solution from, int iterations) {
+        fit_options limited = o;
+        limited.max_iterations = iterations;
+        return complex_stage(f, coarse, std::move(from), limited);
+    };
+    return complex_stage(f, band,
+                         across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
 }
 
 }  // namespace
@@ -202,7 +127,7 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
     const unknowns at{f.n};
     const std::vector<double> designed = unknowns_of(f, design::designed_chain(f, g));
     // The search runs on a thinned band; the last run on every point.
-    const measured_band coarse = thinned(band, std::max<std::size_t>(200, 30 * std::size_t(f.n)));
+    const measured_band coarse = thinned(band, search_points(f.n));
 
     // From the design first; where the filter is too far from it for that,
     // from resonators detuned at random within -+2 BW/n, four times the

@@ -1,6 +1,7 @@
 // The part of a measurement that the fit uses: the band, checked.
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <vector>
 
@@ -37,5 +38,9 @@ measured_band measured_band_of(const design::filter_spec& f, const std::vector<d
 // Every k-th point of the band, k the smallest step that leaves at most
 // `at_most` points: enough to find the way, cheaper to search with.
 measured_band thinned(const measured_band& b, std::size_t at_most);
+
+// The points a search for n resonators runs on before its last run on every
+// point: thirty a resonator, two hundred at least.
+inline std::size_t search_points(int n) { return std::max<std::size_t>(200, 30 * std::size_t(n)); }
 
 }  // namespace brantover::fit

@@ -120,24 +120,15 @@ std::string far_from_design(const fit_result& r) {
 // The first thing the fit itself says is wrong, or empty.
 std::string fault_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
                      const solver_stop& solver, const fit_options& o) {
-    const std::string limit = format("%.1f dB", o.acceptable_rms_db);
-    if (!(r.rms_s21_db <= o.acceptable_rms_db && r.rms_s11_db <= o.acceptable_rms_db)) {
-        if (!solver.at_minimum)
-            return solver_stopped(solver) + ", with the model at " + residual(r) + ", above the " +
-                   limit + " a fit must reach";
-        return "the closest the model of " + std::to_string(f.n) +
-               " resonators comes to the measurement is " + residual(r) + ", above the " + limit +
-               " a fit must reach: the measurement is not of this filter, or too far from it" +
-               band_hint(f.f0, f.bw, o);
-    }
+    if (std::string why = unmatched("the model of " + std::to_string(f.n) + " resonators", r,
+                                    solver, f.f0, f.bw, o);
+        !why.empty())
+        return why;
     // Resonators the band can place: a design bandwidth beyond its edges.
     const double reach_low = band.low_hz * 1e-6 - f.bw, reach_high = band.high_hz * 1e-6 + f.bw;
     if (std::string why = impossible(r, reach_low, reach_high); !why.empty()) return why;
     if (std::string why = far_from_design(r); !why.empty()) return why;
-    if (!solver.at_minimum)
-        return solver_stopped(solver) + ", though the model came to " + residual(r) +
-               "; values short of a minimum are not given";
-    return {};
+    return short_of_minimum(r, solver);
 }
 
 }  // namespace
@@ -149,15 +140,36 @@ std::string band_hint(double f0_mhz, double bw_mhz, const fit_options& o) {
            format("%.6g", f0_mhz - bw_mhz) + "," + format("%.6g", f0_mhz + bw_mhz) + " (Fo -+ BW)";
 }
 
-std::string refusal_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
-                       const solver_stop& solver, const fit_options& o) {
-    const std::string fault = fault_of(f, band, r, solver, o);
+std::string unmatched(const std::string& model, const fit_result& r, const solver_stop& solver,
+                      double f0_mhz, double bw_mhz, const fit_options& o) {
+    if (r.rms_s21_db <= o.acceptable_rms_db && r.rms_s11_db <= o.acceptable_rms_db) return {};
+    const std::string limit = format("%.1f dB", o.acceptable_rms_db);
+    if (!solver.at_minimum)
+        return solver_stopped(solver) + ", with the model at " + residual(r) + ", above the " +
+               limit + " a fit must reach";
+    return "the closest " + model + " comes to the measurement is " + residual(r) + ", above the " +
+           limit + " a fit must reach: the measurement is not of this filter, or too far from it" +
+           band_hint(f0_mhz, bw_mhz, o);
+}
+
+std::string short_of_minimum(const fit_result& r, const solver_stop& solver) {
+    if (solver.at_minimum) return {};
+    return solver_stopped(solver) + ", though the model came to " + residual(r) +
+           "; values short of a minimum are not given";
+}
+
+std::string beside_passbands(const measured_band& band, const std::string& fault) {
     if (fault.empty()) return {};
     if (too_far(band))
         return "the measured passband " + between(band.measured) +
                " is too far from the design's " + between(band.designed) + " for a fit (" + fault +
                ")";
     return fault + zeros_beside(band);
+}
+
+std::string refusal_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
+                       const solver_stop& solver, const fit_options& o) {
+    return beside_passbands(band, fault_of(f, band, r, solver, o));
 }
 
 }  // namespace brantover::fit

@@ -24,6 +24,18 @@ struct solver_stop {
 // a band the options gave.
 std::string band_hint(double f0_mhz, double bw_mhz, const fit_options& o);
 
+// The parts of a refusal any model's fit shares. `unmatched`: the model
+// (as "the model of 5 resonators") not matching the measurement to the
+// acceptable rms, said with the solver's stop where it stopped short;
+// empty where it matches. `short_of_minimum`: a solver that stopped short
+// of a minimum, though the model matches; empty at a minimum.
+// `beside_passbands`: a fault (empty: none) with what the passbands say of
+// the measurement, a measured passband too far from the design's first.
+std::string unmatched(const std::string& model, const fit_result& r, const solver_stop& solver,
+                      double f0_mhz, double bw_mhz, const fit_options& o);
+std::string short_of_minimum(const fit_result& r, const solver_stop& solver);
+std::string beside_passbands(const measured_band& band, const std::string& fault);
+
 // One line saying why the fit `r`, every value filled in, does not stand;
 // empty when it does.
 std::string refusal_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,

@@ -8,9 +8,6 @@ namespace brantover::fit {
 
 namespace {
 
-constexpr int magnitude_rows = 6;  // per frequency
-constexpr int complex_rows = 8;
-
 std::vector<double> unknowns_from(const double* p, int size) { return {p, p + size}; }
 
 bool finite(const double* values, std::size_t count) {
@@ -30,6 +27,78 @@ bool evaluation_finite(const ceres::CostFunction& cost, const double* residuals,
     for (std::size_t b = 0; b < sizes.size(); ++b)
         if (jacobians[b] && !finite(jacobians[b], rows * std::size_t(sizes[b]))) return false;
     return true;
+}
+
+void magnitude_point(const design::s_params& model, const cplx* d11s, const cplx* d21s,
+                     const cplx* d22s, int size, const measured_band& band, std::size_t k,
+                     double* row, double* j) {
+    const cplx s11 = model.s11, s21 = model.s21, s22 = model.s22;
+    const cplx product = s21 * s21 * std::conj(s11 * s22);
+    const cplx measured = band.s21[k] * band.s12[k] * std::conj(band.s11[k] * band.s22[k]);
+    row[0] = std::norm(s11) - std::norm(band.s11[k]);
+    row[1] = std::norm(s21) - std::norm(band.s21[k]);
+    row[2] = std::norm(s21) - std::norm(band.s12[k]);
+    row[3] = std::norm(s22) - std::norm(band.s22[k]);
+    row[4] = (product - measured).real();
+    row[5] = (product - measured).imag();
+    // Without S12 and S22 only |S11| and |S21| are compared: the rows of the
+    // others carry nothing.
+    const int used = band.two_port ? magnitude_rows : 2;
+    for (int q = used; q < magnitude_rows; ++q) row[q] = 0.0;
+    if (!j) return;
+    for (int p = 0; p < size; ++p) {
+        const cplx d11 = d11s[p], d21 = d21s[p], d22 = d22s[p];
+        const cplx dproduct =
+            2.0 * s21 * d21 * std::conj(s11 * s22) + s21 * s21 * std::conj(d11 * s22 + s11 * d22);
+        j[0 * size + p] = 2.0 * (std::conj(s11) * d11).real();
+        j[1 * size + p] = 2.0 * (std::conj(s21) * d21).real();
+        j[2 * size + p] = j[1 * size + p];
+        j[3 * size + p] = 2.0 * (std::conj(s22) * d22).real();
+        j[4 * size + p] = dproduct.real();
+        j[5 * size + p] = dproduct.imag();
+        for (int q = used; q < magnitude_rows; ++q) j[q * size + p] = 0.0;
+    }
+}
+
+void complex_point(const design::s_params& model, const cplx* d11, const cplx* d21, const cplx* d22,
+                   int size, double line_in, double line_out, const measured_band& band,
+                   std::size_t k, double* row, double* j, double* j_lines) {
+    // A line of length l delays each wave through it by beta l.
+    const double beta = beta_per_mm(band.freq_hz[k]);
+    const cplx in = std::polar(1.0, -beta * line_in), out = std::polar(1.0, -beta * line_out);
+    const cplx turn11 = in * in, turn21 = in * out, turn22 = out * out;
+    const cplx m11 = model.s11 * turn11, m21 = model.s21 * turn21, m22 = model.s22 * turn22;
+    const cplx diff[4] = {m11 - band.s11[k], m21 - band.s21[k], m21 - band.s12[k],
+                          m22 - band.s22[k]};
+    // Without S12 and S22, S11 and S21 alone: the other rows carry nothing.
+    const int used = band.two_port ? 4 : 2;
+    for (int q = 0; q < 4; ++q) {
+        row[2 * q] = q < used ? diff[q].real() : 0.0;
+        row[2 * q + 1] = q < used ? diff[q].imag() : 0.0;
+    }
+    if (j) {
+        for (int p = 0; p < size; ++p) {
+            const cplx d[4] = {d11[p] * turn11, d21[p] * turn21, d21[p] * turn21, d22[p] * turn22};
+            for (int q = 0; q < 4; ++q) {
+                j[(2 * q) * size + p] = q < used ? d[q].real() : 0.0;
+                j[(2 * q + 1) * size + p] = q < used ? d[q].imag() : 0.0;
+            }
+        }
+    }
+    if (j_lines) {
+        const cplx minus_j(0.0, -1.0);
+        const cplx by_in[4] = {2.0 * beta * minus_j * m11, beta * minus_j * m21,
+                               beta * minus_j * m21, 0.0};
+        const cplx by_out[4] = {0.0, beta * minus_j * m21, beta * minus_j * m21,
+                                2.0 * beta * minus_j * m22};
+        for (int q = 0; q < 4; ++q) {
+            const bool on = q < used;
+            j_lines[(2 * q) * 2 + 0] = on ? by_in[q].real() : 0.0;
+            j_lines[(2 * q + 1) * 2 + 0] = on ? by_in[q].imag() : 0.0;
+            j_lines[(2 * q) * 2 + 1] = on ? by_out[q].real() : 0.0;
+            j_lines[(2 * q + 1) * 2 + 1] = on ? by_out[q].imag() : 0.0;
+        }
+    }
 }
 
 magnitude_cost::magnitude_cost(const design::filter_spec& f, const measured_band& band)
@@ -53,35 +122,9 @@ bool magnitude_cost::Evaluate(double const* const* parameters, double* residuals
             respond(c, at, band_.freq_mhz[k], w, r);
         else
             r.s = design::chain_response(c, band_.freq_mhz[k]);
-        const cplx s11 = r.s.s11, s21 = r.s.s21, s22 = r.s.s22;
-        const cplx product = s21 * s21 * std::conj(s11 * s22);
-        const cplx measured = band_.s21[k] * band_.s12[k] * std::conj(band_.s11[k] * band_.s22[k]);
-        double* row = residuals + magnitude_rows * k;
-        row[0] = std::norm(s11) - std::norm(band_.s11[k]);
-        row[1] = std::norm(s21) - std::norm(band_.s21[k]);
-        row[2] = std::norm(s21) - std::norm(band_.s12[k]);
-        row[3] = std::norm(s22) - std::norm(band_.s22[k]);
-        row[4] = (product - measured).real();
-        row[5] = (product - measured).imag();
-        // Without S12 and S22 only |S11| and |S21| are compared: the rows
-        // of the others carry nothing.
-        const int used = band_.two_port ? magnitude_rows : 2;
-        for (int q = used; q < magnitude_rows; ++q) row[q] = 0.0;
-        if (!jac) continue;
-        double* j = jac + std::size_t(magnitude_rows) * k * std::size_t(size);
-        for (int p = 0; p < size; ++p) {
-            const cplx d11 = r.d11[std::size_t(p)], d21 = r.d21[std::size_t(p)],
-                       d22 = r.d22[std::size_t(p)];
-            const cplx dproduct = 2.0 * s21 * d21 * std::conj(s11 * s22) +
-                                  s21 * s21 * std::conj(d11 * s22 + s11 * d22);
-            j[0 * size + p] = 2.0 * (std::conj(s11) * d11).real();
-            j[1 * size + p] = 2.0 * (std::conj(s21) * d21).real();
-            j[2 * size + p] = j[1 * size + p];
-            j[3 * size + p] = 2.0 * (std::conj(s22) * d22).real();
-            j[4 * size + p] = dproduct.real();
-            j[5 * size + p] = dproduct.imag();
-            for (int q = used; q < magnitude_rows; ++q) j[q * size + p] = 0.0;
-        }
+        magnitude_point(r.s, r.d11.data(), r.d21.data(), r.d22.data(), size, band_, k,
+                        residuals + magnitude_rows * k,
+                        jac ? jac + std::size_t(magnitude_rows) * k * std::size_t(size) : nullptr);
     }
     return evaluation_finite(*this, residuals, jacobians);
 }
@@ -103,52 +146,15 @@ bool complex_cost::Evaluate(double const* const* parameters, double* residuals,
     double* jac_lines = jacobians ? jacobians[1] : nullptr;
     response_workspace w;
     point_response r;
-    const cplx minus_j(0.0, -1.0);
     for (std::size_t k = 0; k < band_.size(); ++k) {
         if (jac)
             respond(c, at, band_.freq_mhz[k], w, r);
         else
             r.s = design::chain_response(c, band_.freq_mhz[k]);
-        // A line of length l delays each wave through it by beta l.
-        const double beta = beta_per_mm(band_.freq_hz[k]);
-        const cplx in = std::polar(1.0, -beta * line_in), out = std::polar(1.0, -beta * line_out);
-        const cplx turn11 = in * in, turn21 = in * out, turn22 = out * out;
-        const cplx m11 = r.s.s11 * turn11, m21 = r.s.s21 * turn21, m22 = r.s.s22 * turn22;
-        const cplx diff[4] = {m11 - band_.s11[k], m21 - band_.s21[k], m21 - band_.s12[k],
-                              m22 - band_.s22[k]};
-        double* row = residuals + complex_rows * k;
-        // Without S12 and S22, S11 and S21 alone: the other rows carry
-        // nothing.
-        const int used = band_.two_port ? 4 : 2;
-        for (int q = 0; q < 4; ++q) {
-            row[2 * q] = q < used ? diff[q].real() : 0.0;
-            row[2 * q + 1] = q < used ? diff[q].imag() : 0.0;
-        }
-        if (jac) {
-            double* j = jac + std::size_t(complex_rows) * k * std::size_t(size);
-            for (int p = 0; p < size; ++p) {
-                const cplx d[4] = {r.d11[std::size_t(p)] * turn11, r.d21[std::size_t(p)] * turn21,
-                                   r.d21[std::size_t(p)] * turn21, r.d22[std::size_t(p)] * turn22};
-                for (int q = 0; q < 4; ++q) {
-                    j[(2 * q) * size + p] = q < used ? d[q].real() : 0.0;
-                    j[(2 * q + 1) * size + p] = q < used ? d[q].imag() : 0.0;
-                }
-            }
-        }
-        if (jac_lines) {
-            double* j = jac_lines + std::size_t(complex_rows) * k * 2;
-            const cplx by_in[4] = {2.0 * beta * minus_j * m11, beta * minus_j * m21,
-                                   beta * minus_j * m21, 0.0};
-            const cplx by_out[4] = {0.0, beta * minus_j * m21, beta * minus_j * m21,
-                                    2.0 * beta * minus_j * m22};
-            for (int q = 0; q < 4; ++q) {
-                const bool on = q < used;
-                j[(2 * q) * 2 + 0] = on ? by_in[q].real() : 0.0;
-                j[(2 * q + 1) * 2 + 0] = on ? by_in[q].imag() : 0.0;
-                j[(2 * q) * 2 + 1] = on ? by_out[q].real() : 0.0;
-                j[(2 * q + 1) * 2 + 1] = on ? by_out[q].imag() : 0.0;
-            }
-        }
+        complex_point(r.s, r.d11.data(), r.d21.data(), r.d22.data(), size, line_in, line_out, band_,
+                      k, residuals + complex_rows * k,
+                      jac ? jac + std::size_t(complex_rows) * k * std::size_t(size) : nullptr,
+                      jac_lines ? jac_lines + std::size_t(complex_rows) * k * 2 : nullptr);
     }
     return evaluation_finite(*this, residuals, jacobians);
 }

@@ -18,6 +18,21 @@
 
 namespace brantover::fit {
 
+// The residual rows of one frequency, k-th of the band, per stage: from the
+// model's S-parameters without port lines and, where `j` is given, their
+// derivatives with respect to `size` unknowns (d11[p], d21[p], d22[p]),
+// written to `j` as rows of `size`; the complex stage's rows also to
+// `j_lines`, rows of 2 (the input and output lines in mm). Whatever the
+// model, the rows are these: the structure's fit shares them.
+inline constexpr int magnitude_rows = 6;
+inline constexpr int complex_rows = 8;
+void magnitude_point(const design::s_params& model, const cplx* d11, const cplx* d21,
+                     const cplx* d22, int size, const measured_band& band, std::size_t k,
+                     double* row, double* j);
+void complex_point(const design::s_params& model, const cplx* d11, const cplx* d21, const cplx* d22,
+                   int size, double line_in, double line_out, const measured_band& band,
+                   std::size_t k, double* row, double* j, double* j_lines);
+
 // One parameter block: the unknowns.
 class magnitude_cost : public ceres::CostFunction {
   public:

@@ -573,6 +573,16 @@ design::s_params tem_model::response(double f_hz) const {
         const design::s_params s = lossless(f_hz);
         if (std::isfinite(std::abs(s.s11) + std::abs(s.s21) + std::abs(s.s22))) return s;
     }
+    Eigen::MatrixXcd unused;
+    return response(f_hz, unused);
+}
+
+design::s_params tem_model::response(double f_hz, Eigen::MatrixXcd& open_end_voltage) const {
+    if (!valid()) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        open_end_voltage = Eigen::MatrixXcd::Constant(rods_, 2, cplx(nan, nan));
+        return {{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}};
+    }
     Eigen::MatrixXcd y = nodal(f_hz);
     const double g0 = 1.0 / reference_ohm;
     for (const int node : port_node_) y(node, node) += g0;
@@ -585,6 +595,10 @@ design::s_params tem_model::response(double f_hz) const {
     s.s21 = 2.0 * v(port_node_[1], 0);
     s.s12 = 2.0 * v(port_node_[0], 1);
     s.s22 = 2.0 * v(port_node_[1], 1) - 1.0;
+    open_end_voltage.resize(rods_, 2);
+    for (int rod = 0; rod < rods_; ++rod)
+        for (int port = 0; port < 2; ++port)
+            open_end_voltage(rod, port) = v(open_node_[std::size_t(rod)], port);
     return s;
 }
 

@@ -120,6 +120,14 @@ class tem_model {
     // S-parameters at f Hz.
     design::s_params response(double f_hz) const;
 
+    // The same (always by the nodal solution, with the loss the model has),
+    // and per rod (row) the voltage at its open end with each port (column)
+    // driven as the S-parameters are: a capacitance dC more from open end i
+    // to the housing changes S_qp by -2 j omega dC v(i, q) v(i, p) / g0,
+    // g0 = 1 / 50 ohm (the nodal matrix is symmetric), the derivative a fit
+    // of the screws at the open ends wants.
+    design::s_params response(double f_hz, Eigen::MatrixXcd& open_end_voltage) const;
+
     // The admittance matrix at the rods' open ends at f Hz with both ports
     // terminated in 50 ohm: entry (i, j) is the current into open end i per
     // volt on open end j, every other open end at 0 V. Its imaginary

@@ -157,6 +157,51 @@ TEST(TemModel, LosslessStructuresConservePowerAndHalvesAgree) {
             }
 }
 
+// The open ends' voltages give the change of S by a capacitance at an open
+// end to the housing, -2 j w dC v(i, q) v(i, p) / g0: against the
+// difference of two lossy models 1e-17 F apart, on rods with their loading
+// behind the gaps, fringing among the ends, and taps through wires.
+TEST(TemModel, OpenEndVoltagesGiveTheScrewsDerivative) {
+    Eigen::MatrixXd c(3, 3);
+    c << 6.0, -0.5, -0.02, -0.5, 6.2, -0.5, -0.02, -0.5, 6.0;
+    tem_structure t;
+    t.capacitance = eps0 * c;
+    t.length = 0.04;
+    t.short_end = {0, 0, 0};
+    t.loading = {1.2e-12, 1.1e-12, 1.25e-12};
+    t.ports = {tem_port{0, 0.009}, tem_port{2, 0.008}};
+    t.end_capacitance =
+        1e-12 * Eigen::MatrixXd{{0.3, -0.01, 0.0}, {-0.01, 0.35, -0.01}, {0.0, -0.01, 0.3}};
+    t.gap_inductance =
+        1e-9 * Eigen::MatrixXd{{1.7, 0.05, 0.0}, {0.05, 1.7, 0.05}, {0.0, 0.05, 1.7}};
+    t.wires = {tap_wire{120.0, 0.008, -0.2e-9}, tap_wire{120.0, 0.008, -0.2e-9}};
+    t.conductivity = 5.8e7;
+    t.resistance = Eigen::MatrixXd::Identity(3, 3) * 30.0;
+    t.end_wall = Eigen::MatrixXd::Identity(3, 3);
+    const tem_model model(t, true);
+    ASSERT_TRUE(model.valid()) << model.error();
+    constexpr double dc = 1e-17;
+    for (const double f : {0.9e9, 1.0e9, 1.07e9}) {
+        Eigen::MatrixXcd v;
+        const design::s_params s = model.response(f, v);
+        const design::s_params plain = model.response(f);
+        EXPECT_LT(std::abs(s.s21 - plain.s21) + std::abs(s.s11 - plain.s11), 1e-12);
+        for (int i = 0; i < 3; ++i) {
+            tem_structure more = t;
+            more.end_capacitance(i, i) += dc;
+            const design::s_params m = tem_model(more, true).response(f);
+            const cplx by = -2.0 * j * 2.0 * pi * f * dc * 50.0;
+            const cplx expected[3] = {by * v(i, 0) * v(i, 0), by * v(i, 0) * v(i, 1),
+                                      by * v(i, 1) * v(i, 1)};
+            const cplx found[3] = {m.s11 - s.s11, m.s21 - s.s21, m.s22 - s.s22};
+            for (int q = 0; q < 3; ++q)
+                EXPECT_NEAR(std::abs(found[q] - expected[q]), 0.0,
+                            1e-3 * std::abs(expected[q]) + 1e-14)
+                    << "f " << f << " rod " << i << " entry " << q;
+        }
+    }
+}
+
 // Loading capacitances behind the gaps' coupled inductance L add, at the
 // open ends, the branches' admittance -j X^-1 with X = w L - (w C)^-1; a
 // negative capacitance (what the rods' length is to give) stays a plain

@@ -1,0 +1,84 @@
+#include "fit/staging.hpp"
+
+#include <algorithm>
+#include <numbers>
+
+#include "fit/line_search.hpp"
+#include "fit/model.hpp"
+
+namespace brantover::fit {
+
+ceres::Solver::Options solver_options(int iterations) {
+    ceres::Solver::Options s;
+    s.minimizer_type = ceres::TRUST_REGION;
+    s.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    s.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
+    s.max_num_iterations = iterations;
+    s.function_tolerance = 1e-10;
+    s.gradient_tolerance = 1e-12;
+    s.parameter_tolerance = 1e-10;
+    s.logging_type = ceres::SILENT;
+    s.minimizer_progress_to_stdout = false;
+    s.num_threads = 1;
+    return s;
+}
+
+solver_stop stop_of(const ceres::Solver::Summary& summary, int iterations) {
+    solver_stop s;
+    s.at_minimum = summary.termination_type == ceres::CONVERGENCE && summary.IsSolutionUsable();
+    // The first entry is the start, before any iteration.
+    s.iterations = summary.iterations.empty() ? 0 : int(summary.iterations.size()) - 1;
+    s.at_limit = s.iterations >= iterations;
+    return s;
+}
+
+std::vector<port_lines> line_pairs(const measured_band& band,
+                                   const std::vector<std::complex<double>>& s11,
+                                   const std::vector<std::complex<double>>& s21,
+                                   const std::vector<std::complex<double>>& s22,
+                                   const fit_options& o) {
+    constexpr int per_port = 3;
+    const auto in = line_candidates(s11, band.s11, band.freq_hz, o.longest_line_mm, per_port);
+    const auto out = line_candidates(s22, band.s22, band.freq_hz, o.longest_line_mm, per_port);
+    std::vector<port_lines> pairs;
+    for (const double l_in : in) {
+        std::vector<double> through_out = out;
+        if (!band.two_port) {
+            std::vector<std::complex<double>> through;
+            std::vector<double> half;
+            for (std::size_t k = 0; k < band.size(); ++k) {
+                through.push_back(s21[k] * std::polar(1.0, -beta_per_mm(band.freq_hz[k]) * l_in));
+                half.push_back(0.5 * band.freq_hz[k]);
+            }
+            through_out = line_candidates(through, band.s21, half, o.longest_line_mm, per_port);
+        }
+        for (const double l_out : through_out) pairs.push_back({l_in, l_out});
+    }
+    return pairs;
+}
+
+solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations,
+                           int quick_iterations) {
+    const double half_wave_mm = std::numbers::pi / beta_per_mm(f0_hz);
+    const int quick = std::min(iterations, quick_iterations);
+    for (int round = 0; round < 4; ++round) {
+        solution promising;
+        for (const int at_in : {-1, 0, 1}) {
+            for (const int at_out : {-1, 0, 1}) {
+                if (at_in == 0 && at_out == 0) continue;
+                solution start = best;
+                start.lines.in_mm += at_in * half_wave_mm;
+                start.lines.out_mm += at_out * half_wave_mm;
+                solution s = run(std::move(start), quick);
+                if (s.cost < promising.cost) promising = std::move(s);
+            }
+        }
+        if (!(promising.cost < best.cost)) break;
+        solution s = run(std::move(promising), iterations);
+        if (!(s.cost < best.cost)) break;
+        best = std::move(s);
+    }
+    return best;
+}
+
+}  // namespace brantover::fit

@@ -201,24 +201,38 @@ bool stopped(std::string& error) {
 // openEMS runs of its own model (script_of), each run said on `progress` as
 // it starts; the last run's Touchstone file in `last_response`.
 // --spice: the realized structure as an ngspice netlist, which writes its
-// S-parameters beside itself when run. A file of the user's that the run
-// would replace (the report, the measurement, the Touchstone file) is
-// refused before anything is written.
-bool write_spice(const design_options& o, const design_sheet& sheet, tools::output_file& file,
-                 std::string& error) {
-    const std::filesystem::path cir = o.realization->spice;
-    std::filesystem::path s2p = cir;
-    s2p.replace_extension(".s2p");
+// S-parameters beside itself when run. A name the run cannot write, or a
+// file of the user's that it would replace (the report, the measurement,
+// the Touchstone file), is refused before anything is realized or run.
+std::filesystem::path spice_results(const design_options& o) {
+    std::filesystem::path s2p = o.realization->spice;
+    return s2p.replace_extension(".s2p");
+}
+
+bool open_spice(const design_options& o, tools::output_file& file, std::string& error) {
+    const std::string cir = o.realization->spice;
+    const std::filesystem::path s2p = spice_results(o);
+    if (!spice::plain_file_name(s2p.filename().string())) {
+        error = "--spice: the S-parameter file's name \"" + s2p.filename().string() +
+                "\" is not a plain file name (letters, digits, . _ - +)";
+        return false;
+    }
     for (const auto& [mine, what] : {std::pair{o.report_file, "the report file"},
                                      {o.fit, "the measured file"},
                                      {o.touchstone, "the Touchstone file"}}) {
         std::error_code ec;
         if (!mine.empty() && (s2p == mine || std::filesystem::equivalent(s2p, mine, ec))) {
-            error = "--spice " + cir.string() + " would have ngspice write " + s2p.string() + ", " +
-                    what + "; name the netlist otherwise";
+            error = "--spice " + cir + " would have ngspice write " + s2p.string() + ", " + what +
+                    "; name the netlist otherwise";
             return false;
         }
     }
+    return file.open(cir, error);
+}
+
+bool write_spice(const design_options& o, const design_sheet& sheet, tools::output_file& file,
+                 std::string& error) {
+    const std::filesystem::path cir = o.realization->spice, s2p = spice_results(o);
     const filter_spec& f = sheet.filter;
     const realize::realization& r = sheet.realized->r;
     char title[160];
@@ -237,7 +251,6 @@ bool write_spice(const design_options& o, const design_sheet& sheet, tools::outp
         error = "--spice: " + error;
         return false;
     }
-    if (!file.open(cir.string(), error)) return false;
     file.write(text);
     return true;
 }
@@ -315,6 +328,13 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
         return fail(err, std::string("no ladder for this filter: ") + e.what());
     }
 
+    // The netlist's names, before the realization and its runs.
+    tools::output_file netlist;
+    const bool spice = o.realization && !o.realization->spice.empty();
+    if (spice) {
+        std::string error;
+        if (!open_spice(o, netlist, error)) return fail(err, error);
+    }
     // The realization, when asked for: the rods fitted and corrected on
     // their own model, before anything is written.
     std::optional<realize::tem_model> realized_model;
@@ -377,8 +397,6 @@ int run_design_tool(const std::vector<std::string>& args, std::ostream& out, std
     }
     if (o.realization && !o.touchstone.empty())
         realized_model.emplace(sheet.realized->r.model, true);
-    tools::output_file netlist;
-    const bool spice = o.realization && !o.realization->spice.empty();
     if (spice) {
         std::string error;
         if (!write_spice(o, sheet, netlist, error)) return fail(err, error);

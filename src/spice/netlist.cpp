@@ -40,14 +40,6 @@ std::string node(int rod, int plane) {
     return "r" + std::to_string(rod + 1) + "_" + std::to_string(plane);
 }
 
-bool plain_name(const std::string& s) {
-    if (s.empty() || s.size() > 200 || s.front() == '.' || s.front() == '-') return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '_' || c == '-' || c == '+';
-    });
-}
-
 // Comment lines, each starting "* ".
 std::string comment(const std::string& text) {
     std::string s = "* ";
@@ -84,6 +76,14 @@ std::string terms(const Eigen::VectorXd& weights, What what) {
 
 }  // namespace
 
+bool plain_file_name(const std::string& s) {
+    if (s.empty() || s.size() > 200 || s.front() == '.' || s.front() == '-') return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-' || c == '+';
+    });
+}
+
 sweep default_sweep(double f0_mhz, double bw_mhz) {
     // A point every BW / 200, from Fo - 3 BW or, where that is not above 0,
     // from the first step above 0: frequencies the file's seven digits hold
@@ -100,7 +100,7 @@ sweep default_sweep(double f0_mhz, double bw_mhz) {
 bool write_netlist(const realize::tem_structure& t, const sweep& sw, const std::string& title,
                    const std::string& about, const std::string& s2p_name, std::string& netlist,
                    std::string& error) {
-    if (!plain_name(s2p_name)) {
+    if (!plain_file_name(s2p_name)) {
         error = "the S-parameter file's name \"" + s2p_name +
                 "\" is not a plain file name (letters, digits, . _ - +)";
         return false;

@@ -18,6 +18,10 @@ struct sweep {
 // a point every BW / 200.
 sweep default_sweep(double f0_mhz, double bw_mhz);
 
+// Whether `name` is a file name ngspice's control language takes as it is:
+// letters, digits and . _ - +, not beginning with . or -.
+bool plain_file_name(const std::string& name);
+
 // The netlist of structure `t` (with conductor loss: a conductivity above
 // 0) for `ngspice -b`: run from any folder it writes its S-parameters
 // (50 ohm, real and imaginary parts) to `s2p_name` in the netlist's own

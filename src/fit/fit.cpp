@@ -102,21 +102,14 @@ solution from_start(const design::filter_spec& f, const measured_band& band,
     std::vector<solution> starts = line_starts(f, coarse, first.p, o);
     for (solution& s : line_starts(f, coarse, mirrored(at, first.p), o))
         starts.push_back(std::move(s));
-    std::sort(starts.begin(), starts.end(),
-              [](const solution& a, const solution& b) { return a.cost < b.cost; });
-    constexpr std::size_t tried = 3;
-    solution best;
-    for (std::size_t i = 0; i < std::min(tried, starts.size()); ++i) {
-        solution s = complex_stage(f, coarse, starts[i], o);
-        if (s.cost < best.cost) best = std::move(s);
-    }
     const complex_run run = [&](solution from, int iterations) {
         fit_options limited = o;
         limited.max_iterations = iterations;
         return complex_stage(f, coarse, std::move(from), limited);
     };
-    return complex_stage(f, band,
-                         across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
+    solution best = best_of_starts(std::move(starts), run, o.max_iterations);
+    return complex_stage(
+        f, band, across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
 }
 
 }  // namespace

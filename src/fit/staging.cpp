@@ -57,6 +57,18 @@ std::vector<port_lines> line_pairs(const measured_band& band,
     return pairs;
 }
 
+solution best_of_starts(std::vector<solution> starts, const complex_run& run, int iterations) {
+    std::sort(starts.begin(), starts.end(),
+              [](const solution& a, const solution& b) { return a.cost < b.cost; });
+    constexpr std::size_t tried = 3;
+    solution best;
+    for (std::size_t i = 0; i < std::min(tried, starts.size()); ++i) {
+        solution s = run(starts[i], iterations);
+        if (s.cost < best.cost) best = std::move(s);
+    }
+    return best;
+}
+
 solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations,
                            int quick_iterations) {
     const double half_wave_mm = std::numbers::pi / beta_per_mm(f0_hz);

@@ -44,6 +44,11 @@ std::vector<port_lines> line_pairs(const measured_band& band,
 // The complex stage run from a start for at most the given iterations.
 using complex_run = std::function<solution(solution start, int iterations)>;
 
+// The complex stage from the cheapest few of `starts` (port-line pairs for
+// the model and for its mirror image, which the magnitudes cannot tell
+// apart), each run by `run` for `iterations`; the best it reached.
+solution best_of_starts(std::vector<solution> starts, const complex_run& run, int iterations);
+
 // Half a wavelength more or less line at a port turns its reflection by a
 // full turn at Fo, and S21 by half a turn; over a narrow band the model's
 // port couplings and resonators nearly make up for the rest, and such a

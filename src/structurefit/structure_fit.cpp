@@ -97,17 +97,10 @@ solution search(const design::filter_spec& f, const realize::tem_structure& draw
     std::vector<solution> starts = line_starts(drawn, coarse, first.p, o);
     for (solution& s : line_starts(drawn, coarse, at.mirrored(first.p), o))
         starts.push_back(std::move(s));
-    std::sort(starts.begin(), starts.end(),
-              [](const solution& a, const solution& b) { return a.cost < b.cost; });
-    constexpr std::size_t tried = 3;
-    solution best;
-    for (std::size_t i = 0; i < std::min(tried, starts.size()); ++i) {
-        solution s = run_stage(drawn, coarse, starts[i], stage::complex, o.max_iterations);
-        if (s.cost < best.cost) best = std::move(s);
-    }
     const fit::complex_run run = [&](solution from, int iterations) {
         return run_stage(drawn, coarse, std::move(from), stage::complex, iterations);
     };
+    solution best = fit::best_of_starts(std::move(starts), run, o.max_iterations);
     // The structure's taps cannot make up for half a wavelength of line as
     // freely as an external Q can: a neighbour that is the answer shows it
     // within a few iterations.

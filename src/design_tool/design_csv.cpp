@@ -205,6 +205,9 @@ std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
     row(s, "fit_points", -1, -1, r.points, "");
     row(s, "fit_rms_s21", -1, -1, r.rms_s21_db, "dB");
     row(s, "fit_rms_s11", -1, -1, r.rms_s11_db, "dB");
+    // The coupled-resonator model kept: 0 narrow-band, 90 quarter-wave
+    // lines, less combline lines of that length at Fo.
+    if (!fitted.structure) row(s, "fit_model_theta0", -1, -1, r.model.theta0_deg, "deg");
     row(s, "fit_port_line", 1, -1, r.lines.in_mm, "mm");
     row(s, "fit_port_line", 2, -1, r.lines.out_mm, "mm");
     for (int i = 1; i <= n; ++i) {

@@ -222,7 +222,8 @@ std::vector<option_need> design_needs(const design_options& o, const design_comm
         {c.start, "--touchstone", touchstone,
          "--start, --stop and --step are the file's frequencies"},
     };
-    for (option_need& need : realization_needs(c.realization)) needs.push_back(std::move(need));
+    for (option_need& need : realization_needs(c.realization, !o.fit.empty()))
+        needs.push_back(std::move(need));
     needs.push_back({c.band, "--fit", !o.fit.empty(), "it is the band of the fit"});
     return needs;
 }
@@ -336,6 +337,7 @@ std::optional<std::string> read_command(const design_command& c, design_options&
     if (const auto conflict = fit_conflict(o)) return conflict;
     std::string error;
     if (!read_realization_options(c.realization, o.realization, error)) return error;
+    if (!read_fit_theta0(c.realization, o.fit_theta0, error)) return error;
     if (const auto conflict = matrix_conflict(o, c.zeros->count() > 0 ? "--zeros" : "--topology"))
         return conflict;
     if (o.realization && o.design_given && o.design != filter_design::bandpass)

@@ -159,6 +159,7 @@ void fit_head(std::string& s, const design_sheet& sheet, const fit_sheet& fitted
                                                : std::string("the coupled-resonator model");
     line(s, "Fit of %s to the measurement %s", model.c_str(),
          tools::one_line_text(fitted.file).c_str());
+    if (!fitted.structure) line(s, "  Model: %s", resonators_text(r.model).c_str());
     line(s, "  %ld points from %.*f to %.*f MHz; fitted over %.*f to %.*f MHz (%d points)",
          m.points, d, m.first_frequency * 1e-6, d, m.last_frequency * 1e-6, d, r.band_low_hz * 1e-6,
          d, r.band_high_hz * 1e-6, r.points);
@@ -380,6 +381,17 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
 }
 
 }  // namespace
+
+std::string resonators_text(const fit::resonator_lines& model) {
+    if (model.narrow_band())
+        return "narrow-band coupled resonators (couplings and external Qs as at Fo)";
+    const std::string follow =
+        "coupled resonators whose couplings and external Qs follow frequency as ";
+    if (model.quarter_wave()) return follow + "quarter-wave lines";
+    char text[64];
+    std::snprintf(text, sizeof text, "combline lines of %g degrees at Fo", model.theta0_deg);
+    return follow + text;
+}
 
 std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted) {
     std::string s;

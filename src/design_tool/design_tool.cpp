@@ -157,6 +157,7 @@ int fit_to_measurement(const design_options& o, const design_sheet& sheet, tools
     fit::fit_options options;
     options.band_low_hz = o.band_low * 1e6;
     options.band_high_hz = o.band_high * 1e6;
+    if (o.fit_theta0 > 0.0) options.lines_model = fit::resonator_lines{o.fit_theta0};
     if (!fit_measured(sheet, o.fit, options, fitted, error)) return fail(err, error);
     if (!o.touchstone.empty() && !write_fitted_touchstone(sheet, fitted, file, error))
         return fail(err, error);

@@ -25,9 +25,12 @@ struct design_options {
     bool lines_given = false;
     bandstop_lines lines = bandstop_lines::ideal_inverters;  // of a bandstop Touchstone file
     bool sweep_given = false;
-    double start = 0.0, stop = 0.0, step = 0.0;      // MHz
-    std::string fit;                                 // measured two-port file; empty: no fit
-    double band_low = 0.0, band_high = 0.0;          // of the fit, MHz; both 0: Fo -+ 1.5 BW
+    double start = 0.0, stop = 0.0, step = 0.0;  // MHz
+    std::string fit;                             // measured two-port file; empty: no fit
+    double band_low = 0.0, band_high = 0.0;      // of the fit, MHz; both 0: Fo -+ 1.5 BW
+    // --theta0 with --fit and without --realize: the combline lines the
+    // fit's TEM model follows, degrees; 0: quarter-wave lines.
+    double fit_theta0 = 0.0;
     std::optional<realization_request> realization;  // --realize
     // --zeros or --topology: the filter as a coupling matrix, with its
     // transmission zeros (MHz) if any, and the return loss it is designed

@@ -137,7 +137,8 @@ bool write_fitted_touchstone(const design_sheet& sheet, const fit_sheet& fitted,
                                            std::in_place, fitted.structure->fitted, true)
                                      : std::nullopt](double freq_hz) {
             if (!model)
-                return fit::measured_response(fitted.result.chain, fitted.result.lines, freq_hz);
+                return fit::measured_response(fitted.result.chain, fitted.result.lines, freq_hz,
+                                              fitted.result.model);
             // The fitted structure seen through the port lines.
             s_params s = model->response(freq_hz);
             const double beta = fit::beta_per_mm(freq_hz);

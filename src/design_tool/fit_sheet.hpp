@@ -57,6 +57,11 @@ bool write_at_measured(tools::output_file& file, const std::string& measured,
 bool write_fitted_touchstone(const design_sheet& sheet, const fit_sheet& fitted,
                              tools::output_file& file, std::string& error);
 
+// Which coupled-resonator model a fit kept, as the text and the fitted
+// model's Touchstone file say it: "coupled resonators whose couplings and
+// external Qs follow frequency as quarter-wave lines".
+std::string resonators_text(const fit::resonator_lines& model);
+
 // The fit as readable text: each fitted value beside its target, the
 // residual, and one line per element to turn.
 std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted);

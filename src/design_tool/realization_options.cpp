@@ -75,7 +75,9 @@ void add_realization_options(CLI::App& app, realization_command& c) {
         "MM");
     c.theta0_option = add_real_option(realization, option_of(realize::setting::theta0), c.theta0,
                                       "Electrical length of the combline resonators at Fo, 20 to "
-                                      "75 degrees (default 45); needs --realize combline",
+                                      "75 degrees (default 45); needs --realize combline, or "
+                                      "--fit without --realize: the fit's model follows "
+                                      "combline lines of this length (default quarter-wave)",
                                       "DEG");
     c.line_impedance_option = add_real_option(
         realization, option_of(realize::setting::line_impedance), c.line_impedance,
@@ -117,7 +119,7 @@ void add_realization_options(CLI::App& app, realization_command& c) {
     c.em_correct_option->type_name("N");
 }
 
-std::vector<option_need> realization_needs(const realization_command& c) {
+std::vector<option_need> realization_needs(const realization_command& c, bool fitting) {
     const bool realized = c.realize->count() > 0;
     const bool openems = c.openems_option->count() > 0;
     std::vector<option_need> needs;
@@ -127,9 +129,15 @@ std::vector<option_need> realization_needs(const realization_command& c) {
     needs.push_back({c.bar_thickness_option, "--rods bar",
                      c.rods_option->count() > 0 && meaning(rod_words, c.rods) == shape::bar,
                      "round rods have a diameter, not a thickness"});
-    needs.push_back({c.theta0_option, "--realize combline",
-                     realized && meaning(kind_words, c.kind) == realization_kind::combline,
-                     "interdigital resonators are a quarter wavelength"});
+    // Without --realize, --fit's model of combline lines.
+    if (realized)
+        needs.push_back({c.theta0_option, "--realize combline",
+                         meaning(kind_words, c.kind) == realization_kind::combline,
+                         "interdigital resonators are a quarter wavelength"});
+    else
+        needs.push_back({c.theta0_option, "--realize combline or --fit", fitting,
+                         "it is the electrical length of the combline resonators realized, or "
+                         "of those the fit's model follows"});
     needs.push_back({c.spice_option, "--realize", realized,
                      "the netlist is of the structure --realize designs"});
     needs.push_back({c.openems_option, "--realize", realized,
@@ -139,6 +147,22 @@ std::vector<option_need> realization_needs(const realization_command& c) {
     needs.push_back(
         {c.em_correct_option, "--openems", openems, "the corrections run the openEMS model"});
     return needs;
+}
+
+bool read_fit_theta0(const realization_command& c, double& theta0, std::string& error) {
+    theta0 = 0.0;
+    if (c.realize->count() > 0 || c.theta0_option->count() == 0) return true;
+    // The realization's own range: the lines of a combline filter.
+    realize::realize_options o;
+    o.kind = realization_kind::combline;
+    o.theta0 = c.theta0;
+    realize::failure why;
+    if (!realize::check_options(o, why)) {
+        error = option_text(why);
+        return false;
+    }
+    theta0 = c.theta0;
+    return true;
 }
 
 bool read_realization_options(const realization_command& c,

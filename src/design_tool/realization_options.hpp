@@ -43,14 +43,20 @@ void add_realization_options(CLI::App& app, realization_command& c);
 
 // What each option needs beside it, in the order they are checked: the
 // shaping options --realize, --bar-thickness --rods bar, --theta0 --realize
-// combline, --openems --realize, --em-mesh and --em-correct --openems.
-std::vector<option_need> realization_needs(const realization_command& c);
+// combline (or, without --realize, --fit: `fitting`), --openems --realize,
+// --em-mesh and --em-correct --openems.
+std::vector<option_need> realization_needs(const realization_command& c, bool fitting);
 
 // After parsing, and after realization_needs is met: the request, or nothing
 // without --realize; false with one line when an option does not fit
 // ("--line-impedance must be from 20 to 150 ohm, not 10").
 bool read_realization_options(const realization_command& c,
                               std::optional<realization_request>& request, std::string& error);
+
+// --theta0 without --realize, for the fit's model of combline lines:
+// `theta0` in degrees, 0 where it is not given (or --realize takes it);
+// false with one line when it is out of the realization's range.
+bool read_fit_theta0(const realization_command& c, double& theta0, std::string& error);
 
 // "--rods round (default), --housing-height 25 mm (default: a twelfth of a
 // wavelength at Fo), ...": every option as the realization took it.

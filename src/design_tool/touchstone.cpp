@@ -129,6 +129,7 @@ std::string fitted_touchstone_head(const design_sheet& sheet, const fit_sheet& f
     const fit::fit_result& r = fitted.result;
     std::string s = "! brantover-design: S-parameters of the coupled-resonator model fitted to " +
                     tools::one_line_text(fitted.file) + ", seen through the fitted port lines\n";
+    if (!fitted.structure) s += "! the model: " + resonators_text(r.model) + "\n";
     s += "! the design:";
     s += filter_comment(sheet.filter).substr(1);
     s += source_comment(sheet);

@@ -25,16 +25,18 @@ double rms_db(double sum_of_squares, std::size_t count) {
 }
 
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
-                    const measured_band& band, const design::resonator_chain& fitted,
-                    const port_lines& lines, const solver_stop& solver, const fit_options& o) {
+                    const measured_band& band, const resonator_lines& model,
+                    const design::resonator_chain& fitted, const port_lines& lines,
+                    const solver_stop& solver, const fit_options& o) {
     fit_result r;
+    r.model = model;
     r.band_low_hz = band.low_hz;
     r.band_high_hz = band.high_hz;
     r.points = int(band.size());
     r.one_and_a_half_port = !band.two_port;
     double s21 = 0.0, s11 = 0.0;
     for (std::size_t k = 0; k < band.size(); ++k) {
-        const design::s_params s = measured_response(fitted, lines, band.freq_hz[k]);
+        const design::s_params s = measured_response(fitted, lines, band.freq_hz[k], model);
         s21 += std::norm(s.s21 - band.s21[k]);
         s11 += std::norm(s.s11 - band.s11[k]);
     }
@@ -65,6 +67,7 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
         refused.band_high_hz = r.band_high_hz;
         refused.points = r.points;
         refused.one_and_a_half_port = r.one_and_a_half_port;
+        refused.model = model;
         return refused;
     }
     r.converged = true;
@@ -72,7 +75,7 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
     const unknowns at{f.n};
     const std::vector<double> p = unknowns_of(f, fitted);
     const double line_mm[2] = {lines.in_mm, lines.out_mm};
-    const complex_cost cost(f, band);
+    const complex_cost cost(f, band, model);
     const std::vector<double> sigma = standard_deviations(cost, {p.data(), line_mm});
     const auto relative = [&](int k) {
         return ci95_factor * 100.0 * sigma[std::size_t(k)] / std::fabs(p[std::size_t(k)]);

@@ -20,6 +20,7 @@
 #include "fit/model.hpp"
 #include "fit/stage_costs.hpp"
 #include "fit/staging.hpp"
+#include "fit/tem_lines.hpp"
 
 namespace brantover::fit {
 
@@ -33,13 +34,14 @@ void keep_physical(ceres::Problem& problem, double* p, const unknowns& at) {
     problem.SetParameterLowerBound(p, at.d(), 0.0);
 }
 
-solution magnitude_stage(const design::filter_spec& f, const measured_band& band,
-                         std::vector<double> start, const fit_options& o) {
+solution magnitude_stage(const design::filter_spec& f, const resonator_lines& model,
+                         const measured_band& band, std::vector<double> start,
+                         const fit_options& o) {
     const unknowns at{f.n};
     solution s;
     s.p = std::move(start);
     ceres::Problem problem;
-    problem.AddResidualBlock(new magnitude_cost(f, band), nullptr, s.p.data());
+    problem.AddResidualBlock(new magnitude_cost(f, band, model), nullptr, s.p.data());
     keep_physical(problem, s.p.data(), at);
     ceres::Solver::Summary summary;
     ceres::Solve(solver_options(o.max_iterations), &problem, &summary);
@@ -48,13 +50,13 @@ solution magnitude_stage(const design::filter_spec& f, const measured_band& band
     return s;
 }
 
-solution complex_stage(const design::filter_spec& f, const measured_band& band, solution start,
-                       const fit_options& o) {
+solution complex_stage(const design::filter_spec& f, const resonator_lines& model,
+                       const measured_band& band, solution start, const fit_options& o) {
     const unknowns at{f.n};
     solution s = std::move(start);
     double lines[2] = {s.lines.in_mm, s.lines.out_mm};
     ceres::Problem problem;
-    problem.AddResidualBlock(new complex_cost(f, band), nullptr, s.p.data(), lines);
+    problem.AddResidualBlock(new complex_cost(f, band, model), nullptr, s.p.data(), lines);
     keep_physical(problem, s.p.data(), at);
     ceres::Solver::Summary summary;
     ceres::Solve(solver_options(o.max_iterations), &problem, &summary);
@@ -66,17 +68,18 @@ solution complex_stage(const design::filter_spec& f, const measured_band& band, 
 
 // Starts for the complex stage from one model of the first stage: the most
 // likely port lines for it.
-std::vector<solution> line_starts(const design::filter_spec& f, const measured_band& band,
-                                  const std::vector<double>& p, const fit_options& o) {
+std::vector<solution> line_starts(const design::filter_spec& f, const resonator_lines& model,
+                                  const measured_band& band, const std::vector<double>& p,
+                                  const fit_options& o) {
     const design::resonator_chain c = chain_of(f, p);
     std::vector<std::complex<double>> s11, s21, s22;
     for (const double freq : band.freq_mhz) {
-        const design::s_params s = design::chain_response(c, freq);
+        const design::s_params s = model_response(c, model, freq);
         s11.push_back(s.s11);
         s21.push_back(s.s21);
         s22.push_back(s.s22);
     }
-    const complex_cost cost(f, band);
+    const complex_cost cost(f, band, model);
     std::vector<solution> starts;
     for (const port_lines& lines : line_pairs(band, s11, s21, s22, o)) {
         solution s;
@@ -92,39 +95,44 @@ std::vector<solution> line_starts(const design::filter_spec& f, const measured_b
 // The whole search from one start of the resonators: the first stage, the
 // port lines for it and its mirror image, the complex fit from the best of
 // those, across half wavelengths, and the last run on every point.
-solution from_start(const design::filter_spec& f, const measured_band& band,
-                    const measured_band& coarse, std::vector<double> start, const fit_options& o) {
+solution from_start(const design::filter_spec& f, const resonator_lines& model,
+                    const measured_band& band, const measured_band& coarse,
+                    std::vector<double> start, const fit_options& o) {
     const unknowns at{f.n};
-    const solution first = magnitude_stage(f, coarse, std::move(start), o);
+    const solution first = magnitude_stage(f, model, coarse, std::move(start), o);
 
     // The first stage cannot tell the filter from its mirror image; the
     // phases of S11 and S22 can.
-    std::vector<solution> starts = line_starts(f, coarse, first.p, o);
-    for (solution& s : line_starts(f, coarse, mirrored(at, first.p), o))
+    std::vector<solution> starts = line_starts(f, model, coarse, first.p, o);
+    for (solution& s : line_starts(f, model, coarse, mirrored(at, first.p), o))
         starts.push_back(std::move(s));
     const complex_run run = [&](solution from, int iterations) {
         fit_options limited = o;
         limited.max_iterations = iterations;
-        return complex_stage(f, coarse, std::move(from), limited);
+        return complex_stage(f, model, coarse, std::move(from), limited);
     };
     solution best = best_of_starts(std::move(starts), run, o.max_iterations);
-    return complex_stage(
-        f, band, across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
+    return complex_stage(f, model, band,
+                         across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12),
+                         o);
 }
 
-}  // namespace
+// A model that matches the measurement at a minimum: a model whose values
+// this filter cannot have then explains the measurement as another filter.
+bool matched(const solution& s, const fit_result& r, const fit_options& o) {
+    return s.stop.at_minimum && r.rms_s21_db <= o.acceptable_rms_db &&
+           r.rms_s11_db <= o.acceptable_rms_db;
+}
 
-fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
-                           const measurement& m, const fit_options& o) {
-    const measured_band band = measured_band_of(f, g, m, o);
+// One model's fit from the design and, where the filter is too far from it
+// for that, from resonators detuned at random within -+2 BW/n, four times
+// the tuning errors the fit is made for (the same starts in every run).
+// `s` is where it ended.
+fit_result search(const design::filter_spec& f, const std::vector<double>& g,
+                  const resonator_lines& model, const measured_band& band,
+                  const measured_band& coarse, const fit_options& o, solution& s) {
     const unknowns at{f.n};
     const std::vector<double> designed = unknowns_of(f, design::designed_chain(f, g));
-    // The search runs on a thinned band; the last run on every point.
-    const measured_band coarse = thinned(band, search_points(f.n));
-
-    // From the design first; where the filter is too far from it for that,
-    // from resonators detuned at random within -+2 BW/n, four times the
-    // tuning errors the fit is made for (the same starts in every run).
     constexpr int attempts = 5;
     std::mt19937_64 random(22);
     std::uniform_real_distribution<double> offset(-2.0 / f.n, 2.0 / f.n);
@@ -133,18 +141,53 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         std::vector<double> start = designed;
         if (attempt > 0)
             for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
-        solution s = from_start(f, band, coarse, std::move(start), o);
-        fit_result r = findings(f, g, band, chain_of(f, s.p), s.lines, s.stop, o);
-        // A model at a minimum that matches the measurement but has values
-        // this filter cannot have explains the measurement as another
-        // filter: the other starts would only look for a second explanation
-        // of what is explained, and the refusal stands.
-        const bool matched = s.stop.at_minimum && r.rms_s21_db <= o.acceptable_rms_db &&
-                             r.rms_s11_db <= o.acceptable_rms_db;
-        if (r.converged || matched) return r;
-        if (s.cost < best.cost) best = std::move(s);
+        s = from_start(f, model, band, coarse, std::move(start), o);
+        fit_result r = findings(f, g, band, model, chain_of(f, s.p), s.lines, s.stop, o);
+        // Once the measurement is explained the other starts would only
+        // look for a second explanation of it, and a refusal stands.
+        if (r.converged || matched(s, r, o)) return r;
+        if (s.cost < best.cost) best = s;
     }
-    return findings(f, g, band, chain_of(f, best.p), best.lines, best.stop, o);
+    s = best;
+    return findings(f, g, band, model, chain_of(f, s.p), s.lines, s.stop, o);
+}
+
+// The better of two models' fits: one that stands over one that does not;
+// of two that stand or two that do not, the one nearer the measurement
+// (their residuals are the same rows, and their unknowns as many).
+bool better(const fit_result& a, const solution& sa, const fit_result& b, const solution& sb) {
+    if (a.converged != b.converged) return a.converged;
+    return sa.cost < sb.cost;
+}
+
+}  // namespace
+
+fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
+                           const measurement& m, const fit_options& o) {
+    const measured_band band = measured_band_of(f, g, m, o);
+    // The search runs on a thinned band; the last run on every point.
+    const measured_band coarse = thinned(band, search_points(f.n));
+
+    solution narrow;
+    const fit_result lumped = search(f, g, narrow_band_model, band, coarse, o, narrow);
+    if (o.lines_model.narrow_band()) return lumped;
+
+    // The TEM lines' model has the same unknowns, their values at Fo, and
+    // over a narrow band the same response: it starts from where the
+    // narrow-band model ended, and searches afresh only where that start
+    // does not explain the measurement.
+    const resonator_lines lines = tapped_lines(o.lines_model, f, g);
+    solution tem = complex_stage(f, lines, band, narrow, o);
+    fit_result r = findings(f, g, band, lines, chain_of(f, tem.p), tem.lines, tem.stop, o);
+    if (!r.converged && !matched(tem, r, o)) {
+        solution again;
+        fit_result fresh = search(f, g, lines, band, coarse, o, again);
+        if (better(fresh, again, r, tem)) {
+            r = std::move(fresh);
+            tem = std::move(again);
+        }
+    }
+    return better(r, tem, lumped, narrow) ? r : lumped;
 }
 
 }  // namespace brantover::fit

@@ -20,6 +20,25 @@ struct measurement {
     std::vector<std::complex<double>> s11, s21, s12, s22;
 };
 
+// The resonators the coupled-resonator model stands for. Narrow-band
+// (theta0_deg 0): lumped resonators whose couplings and external Qs keep
+// their values at Fo, which a filter's skirts outgrow when it is wide.
+// Otherwise TEM lines shorted at one end, theta0_deg long at Fo, whose
+// couplings and tapped ports follow frequency as such lines do
+// (tem_lines.hpp): 90, quarter-wave lines shorted at alternate ends
+// (interdigital); less, combline lines, shorted at one end and loaded by
+// capacitance at the other.
+struct resonator_lines {
+    double theta0_deg = 0.0;
+    // Each port's tap on its end resonator: the electrical height from the
+    // short at Fo, degrees (tapped_lines sets them); 0, a tap whose stub to
+    // the short the model leaves out.
+    double tap_in_deg = 0.0, tap_out_deg = 0.0;
+    bool narrow_band() const { return theta0_deg == 0.0; }
+    bool quarter_wave() const { return theta0_deg == 90.0; }
+};
+inline constexpr resonator_lines narrow_band_model{0.0}, quarter_wave_model{90.0};
+
 // How far an element may be off before the fit says to turn it.
 struct tolerances {
     double resonator_pct_bw = 2.0;  // resonant frequency, % of BW
@@ -36,6 +55,10 @@ struct fit_options {
     // Port lines are looked for up to this length, either sign.
     double longest_line_mm = 1000.0;
     int max_iterations = 200;  // of each least-squares run
+    // The model of TEM lines fitted beside the narrow-band one (the one that
+    // matches the measurement better is kept): quarter-wave lines, or
+    // combline lines of a given electrical length at Fo.
+    resonator_lines lines_model = quarter_wave_model;
 };
 
 // The band a fit looks at, Hz: the options' band, or Fo -+ 1.5 BW when
@@ -105,6 +128,7 @@ struct fit_result {
     double band_low_hz = 0.0, band_high_hz = 0.0;
     int points = 0;  // measured frequencies of the band fitted (thinned evenly past 2001)
     bool one_and_a_half_port = false;  // S12 and S22 zeros: S11 and S21 fitted alone
+    resonator_lines model;             // the model fitted, and kept
 
     std::vector<fitted_resonator> resonators;  // [i-1]: resonator i
     std::vector<fitted_value> k;               // [i-1]: k(i,i+1)
@@ -128,13 +152,14 @@ class fit_error : public std::runtime_error {
 };
 
 // Fits the design's coupled-resonator model (filter f with element values
-// g) to the measurement over the band.
+// g) to the measurement over the band: the narrow-band model and the one
+// of the options' TEM lines, and keeps the one that matches better.
 fit_result fit_measurement(const design::filter_spec& f, const std::vector<double>& g,
                            const measurement& m, const fit_options& options = {});
 
-// S-parameters of a chain seen through port lines at freq Hz: what the
-// network analyser shows of the fitted model.
+// S-parameters of a chain of the model's resonators seen through port
+// lines at freq Hz: what the network analyser shows of the fitted model.
 design::s_params measured_response(const design::resonator_chain& c, const port_lines& lines,
-                                   double freq_hz);
+                                   double freq_hz, const resonator_lines& model = {});
 
 }  // namespace brantover::fit

@@ -49,7 +49,12 @@ struct response_workspace {
     std::vector<cplx> x, y;
 };
 
-void respond(const design::resonator_chain& c, const unknowns& at, double freq_mhz,
-             response_workspace& w, point_response& r);
+// S-parameters of the chain of the model's resonators at freq MHz (no
+// port lines).
+design::s_params model_response(const design::resonator_chain& c, const resonator_lines& model,
+                                double freq_mhz);
+
+void respond(const design::resonator_chain& c, const resonator_lines& model, const unknowns& at,
+             double freq_mhz, response_workspace& w, point_response& r);
 
 }  // namespace brantover::fit

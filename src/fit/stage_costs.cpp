@@ -101,8 +101,9 @@ void complex_point(const design::s_params& model, const cplx* d11, const cplx* d
     }
 }
 
-magnitude_cost::magnitude_cost(const design::filter_spec& f, const measured_band& band)
-    : f_(f), band_(band) {
+magnitude_cost::magnitude_cost(const design::filter_spec& f, const measured_band& band,
+                               const resonator_lines& model)
+    : f_(f), band_(band), model_(model) {
     set_num_residuals(magnitude_rows * int(band.size()));
     mutable_parameter_block_sizes()->push_back(unknowns{f.n}.size());
 }
@@ -119,9 +120,9 @@ bool magnitude_cost::Evaluate(double const* const* parameters, double* residuals
         // The derivatives only when they are asked for: the solver's trial
         // steps want the residuals alone.
         if (jac)
-            respond(c, at, band_.freq_mhz[k], w, r);
+            respond(c, model_, at, band_.freq_mhz[k], w, r);
         else
-            r.s = design::chain_response(c, band_.freq_mhz[k]);
+            r.s = model_response(c, model_, band_.freq_mhz[k]);
         magnitude_point(r.s, r.d11.data(), r.d21.data(), r.d22.data(), size, band_, k,
                         residuals + magnitude_rows * k,
                         jac ? jac + std::size_t(magnitude_rows) * k * std::size_t(size) : nullptr);
@@ -129,8 +130,9 @@ bool magnitude_cost::Evaluate(double const* const* parameters, double* residuals
     return evaluation_finite(*this, residuals, jacobians);
 }
 
-complex_cost::complex_cost(const design::filter_spec& f, const measured_band& band)
-    : f_(f), band_(band) {
+complex_cost::complex_cost(const design::filter_spec& f, const measured_band& band,
+                           const resonator_lines& model)
+    : f_(f), band_(band), model_(model) {
     set_num_residuals(complex_rows * int(band.size()));
     mutable_parameter_block_sizes()->push_back(unknowns{f.n}.size());
     mutable_parameter_block_sizes()->push_back(2);
@@ -148,9 +150,9 @@ bool complex_cost::Evaluate(double const* const* parameters, double* residuals,
     point_response r;
     for (std::size_t k = 0; k < band_.size(); ++k) {
         if (jac)
-            respond(c, at, band_.freq_mhz[k], w, r);
+            respond(c, model_, at, band_.freq_mhz[k], w, r);
         else
-            r.s = design::chain_response(c, band_.freq_mhz[k]);
+            r.s = model_response(c, model_, band_.freq_mhz[k]);
         complex_point(r.s, r.d11.data(), r.d21.data(), r.d22.data(), size, line_in, line_out, band_,
                       k, residuals + complex_rows * k,
                       jac ? jac + std::size_t(complex_rows) * k * std::size_t(size) : nullptr,

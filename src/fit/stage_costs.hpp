@@ -33,28 +33,33 @@ void complex_point(const design::s_params& model, const cplx* d11, const cplx* d
                    int size, double line_in, double line_out, const measured_band& band,
                    std::size_t k, double* row, double* j, double* j_lines);
 
-// One parameter block: the unknowns.
+// One parameter block: the unknowns. Each cost is of one model of the
+// resonators.
 class magnitude_cost : public ceres::CostFunction {
   public:
-    magnitude_cost(const design::filter_spec& f, const measured_band& band);
+    magnitude_cost(const design::filter_spec& f, const measured_band& band,
+                   const resonator_lines& model);
     bool Evaluate(double const* const* parameters, double* residuals,
                   double** jacobians) const override;
 
   private:
     design::filter_spec f_;
     const measured_band& band_;
+    resonator_lines model_;
 };
 
 // Two parameter blocks: the unknowns and the port lines {in, out} in mm.
 class complex_cost : public ceres::CostFunction {
   public:
-    complex_cost(const design::filter_spec& f, const measured_band& band);
+    complex_cost(const design::filter_spec& f, const measured_band& band,
+                 const resonator_lines& model);
     bool Evaluate(double const* const* parameters, double* residuals,
                   double** jacobians) const override;
 
   private:
     design::filter_spec f_;
     const measured_band& band_;
+    resonator_lines model_;
 };
 
 // Whether an evaluation's residuals (and the Jacobians asked for) are all

@@ -224,8 +224,8 @@ TEST(Fit, AModelWithoutAResponseIsNoEvaluation) {
     const unknowns at{d.f.n};
     std::vector<double> p(std::size_t(at.size()), 0.0);  // all at Fo, nothing coupled
     const double lines[2] = {0.0, 0.0};
-    const magnitude_cost magnitude(d.f, band);
-    const complex_cost complex(d.f, band);
+    const magnitude_cost magnitude(d.f, band, narrow_band_model);
+    const complex_cost complex(d.f, band, narrow_band_model);
     const double* blocks[2] = {p.data(), lines};
     std::vector<double> residuals(std::size_t(complex.num_residuals()));
     std::vector<double> jac_p(residuals.size() * p.size()), jac_lines(residuals.size() * 2);
@@ -350,7 +350,7 @@ TEST(Fit, FittedModelReproducesTheMeasurement) {
     const fit_result r = fit_measurement(d.f, d.g, m);
     ASSERT_TRUE(r.converged);
     for (std::size_t i = 0; i < m.freq.size(); i += 50) {
-        const design::s_params s = measured_response(r.chain, r.lines, m.freq[i]);
+        const design::s_params s = measured_response(r.chain, r.lines, m.freq[i], r.model);
         EXPECT_LT(std::abs(s.s11 - m.s11[i]), 1e-6);
         EXPECT_LT(std::abs(s.s21 - m.s21[i]), 1e-6);
         EXPECT_LT(std::abs(s.s22 - m.s22[i]), 1e-6);

@@ -159,7 +159,13 @@ void fit_head(std::string& s, const design_sheet& sheet, const fit_sheet& fitted
                                                : std::string("the coupled-resonator model");
     line(s, "Fit of %s to the measurement %s", model.c_str(),
          tools::one_line_text(fitted.file).c_str());
-    if (!fitted.structure) line(s, "  Model: %s", resonators_text(r.model).c_str());
+    if (!fitted.structure) {
+        line(s, "  Model: %s", resonators_text(r.model).c_str());
+        if (!r.model.narrow_band())
+            line(s,
+                 "  Targets: the model's values whose response over the passband is the "
+                 "design's");
+    }
     line(s, "  %ld points from %.*f to %.*f MHz; fitted over %.*f to %.*f MHz (%d points)",
          m.points, d, m.first_frequency * 1e-6, d, m.last_frequency * 1e-6, d, r.band_low_hz * 1e-6,
          d, r.band_high_hz * 1e-6, r.points);
@@ -203,8 +209,8 @@ void fit_table(std::string& s, const design_sheet& sheet, const fit_sheet& fitte
         char deviation[64];
         std::snprintf(deviation, sizeof deviation, "%+.*f MHz, %+.2f %% of BW", d, res.offset_mhz,
                       res.offset_pct_bw);
-        line(s, "  %-12s %12.*f  %12.*f  %-27s %s MHz", label, d, f.f0, d, res.f_mhz, deviation,
-             interval_text(res.ci95_mhz, d + 1).c_str());
+        line(s, "  %-12s %12.*f  %12.*f  %-27s %s MHz", label, d, res.target_mhz, d, res.f_mhz,
+             deviation, interval_text(res.ci95_mhz, d + 1).c_str());
     }
     for (std::size_t i = 0; i < r.k.size(); ++i) {
         char label[32];

@@ -101,6 +101,9 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
     }
     if (!fitted.result.converged) {
         error = name + ": " + fitted.result.refusal;
+        // The quarter-wave lines tried are not a combline's.
+        if (!sheet.realized && options.lines_model.quarter_wave())
+            error += "; a combline filter's fit follows its lines with --theta0";
         return false;
     }
     return true;

@@ -26,8 +26,8 @@ double rms_db(double sum_of_squares, std::size_t count) {
 
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
                     const measured_band& band, const resonator_lines& model,
-                    const design::resonator_chain& fitted, const port_lines& lines,
-                    const solver_stop& solver, const fit_options& o) {
+                    const design::resonator_chain* nominal, const design::resonator_chain& fitted,
+                    const port_lines& lines, const solver_stop& solver, const fit_options& o) {
     fit_result r;
     r.model = model;
     r.band_low_hz = band.low_hz;
@@ -43,9 +43,19 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
     r.rms_s21_db = rms_db(s21, band.size());
     r.rms_s11_db = rms_db(s11, band.size());
 
-    const design::bandpass_design target = design::design_bandpass(f, g);
-    for (const double fi : fitted.f)
-        r.resonators.push_back({fi, fi - f.f0, (fi - f.f0) / f.bw * 100.0});
+    design::bandpass_design target = design::design_bandpass(f, g);
+    design::per_resonator target_f(fitted.f.size(), f.f0);
+    if (nominal) {
+        target_f = nominal->f;
+        for (std::size_t i = 0; i < target.k.size(); ++i)
+            target.k[i] = std::sqrt(nominal->coupling_squared[i]) * nominal->fbw;
+        target.qe_in = nominal->in.termination * nominal->in.resonator / nominal->fbw;
+        target.qe_out = nominal->out.resonator * nominal->out.termination / nominal->fbw;
+    }
+    for (std::size_t i = 0; i < fitted.f.size(); ++i) {
+        const double fi = fitted.f[i], off = fi - target_f[i];
+        r.resonators.push_back({fi, off, off / f.bw * 100.0, 0.0, target_f[i]});
+    }
     for (std::size_t i = 0; i < fitted.coupling_squared.size(); ++i)
         r.k.push_back(beside(std::sqrt(fitted.coupling_squared[i]) * fitted.fbw, target.k[i]));
     const double fbw = fitted.fbw;

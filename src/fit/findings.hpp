@@ -16,11 +16,13 @@ namespace brantover::fit {
 // `solver`: how the last least-squares run ended. The result is converged
 // only when that was at a minimum, the model matches the measurement and
 // every value is one this filter can have; otherwise it says why not.
-// `fitted` is a chain of the resonators of `model`.
+// `fitted` is a chain of the resonators of `model`, compared with
+// `nominal`, that model's chain of the design (nullptr: the design's own
+// circuit, every resonator at Fo).
 fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
                     const measured_band& band, const resonator_lines& model,
-                    const design::resonator_chain& fitted, const port_lines& lines,
-                    const solver_stop& solver, const fit_options& o);
+                    const design::resonator_chain* nominal, const design::resonator_chain& fitted,
+                    const port_lines& lines, const solver_stop& solver, const fit_options& o);
 
 // 20 log10 of the rms of |model - measured| over `count` points, from the
 // sum of their squares; a perfect match is -300 dB.

@@ -129,8 +129,9 @@ bool matched(const solution& s, const fit_result& r, const fit_options& o) {
 // the tuning errors the fit is made for (the same starts in every run).
 // `s` is where it ended.
 fit_result search(const design::filter_spec& f, const std::vector<double>& g,
-                  const resonator_lines& model, const measured_band& band,
-                  const measured_band& coarse, const fit_options& o, solution& s) {
+                  const resonator_lines& model, const design::resonator_chain* nominal,
+                  const measured_band& band, const measured_band& coarse, const fit_options& o,
+                  solution& s) {
     const unknowns at{f.n};
     const std::vector<double> designed = unknowns_of(f, design::designed_chain(f, g));
     constexpr int attempts = 5;
@@ -142,14 +143,39 @@ fit_result search(const design::filter_spec& f, const std::vector<double>& g,
         if (attempt > 0)
             for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
         s = from_start(f, model, band, coarse, std::move(start), o);
-        fit_result r = findings(f, g, band, model, chain_of(f, s.p), s.lines, s.stop, o);
+        fit_result r = findings(f, g, band, model, nominal, chain_of(f, s.p), s.lines, s.stop, o);
         // Once the measurement is explained the other starts would only
         // look for a second explanation of it, and a refusal stands.
         if (r.converged || matched(s, r, o)) return r;
         if (s.cost < best.cost) best = s;
     }
     s = best;
-    return findings(f, g, band, model, chain_of(f, s.p), s.lines, s.stop, o);
+    return findings(f, g, band, model, nominal, chain_of(f, s.p), s.lines, s.stop, o);
+}
+
+// The nominal values of the lines' model: those whose response is the
+// design's circuit's over its passband and a half bandwidth beyond each
+// edge, found as the first stage finds a filter's (magnitudes alone: a tap
+// reflects with the sign an inverter does not).
+design::resonator_chain nominal_of(const design::filter_spec& f, const std::vector<double>& g,
+                                   const resonator_lines& lines, const fit_options& o) {
+    const design::resonator_chain designed = design::designed_chain(f, g);
+    measured_band b;
+    constexpr int points = 201;
+    for (int k = 0; k < points; ++k) {
+        const double freq = f.f0 - f.bw + 2.0 * f.bw * k / (points - 1);
+        const design::s_params s = design::chain_response(designed, freq);
+        b.freq_mhz.push_back(freq);
+        b.freq_hz.push_back(freq * 1e6);
+        b.s11.push_back(s.s11);
+        b.s21.push_back(s.s21);
+        b.s12.push_back(s.s12);
+        b.s22.push_back(s.s22);
+    }
+    b.low_hz = b.freq_hz.front();
+    b.high_hz = b.freq_hz.back();
+    const solution s = magnitude_stage(f, lines, b, unknowns_of(f, designed), o);
+    return chain_of(f, s.p);
 }
 
 // The better of two models' fits: one that stands over one that does not;
@@ -169,7 +195,7 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
     const measured_band coarse = thinned(band, search_points(f.n));
 
     solution narrow;
-    const fit_result lumped = search(f, g, narrow_band_model, band, coarse, o, narrow);
+    const fit_result lumped = search(f, g, narrow_band_model, nullptr, band, coarse, o, narrow);
     if (o.lines_model.narrow_band()) return lumped;
 
     // The TEM lines' model has the same unknowns, their values at Fo, and
@@ -177,11 +203,13 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
     // narrow-band model ended, and searches afresh only where that start
     // does not explain the measurement.
     const resonator_lines lines = tapped_lines(o.lines_model, f, g);
+    const design::resonator_chain nominal = nominal_of(f, g, lines, o);
     solution tem = complex_stage(f, lines, band, narrow, o);
-    fit_result r = findings(f, g, band, lines, chain_of(f, tem.p), tem.lines, tem.stop, o);
+    fit_result r =
+        findings(f, g, band, lines, &nominal, chain_of(f, tem.p), tem.lines, tem.stop, o);
     if (!r.converged && !matched(tem, r, o)) {
         solution again;
-        fit_result fresh = search(f, g, lines, band, coarse, o, again);
+        fit_result fresh = search(f, g, lines, &nominal, band, coarse, o, again);
         if (better(fresh, again, r, tem)) {
             r = std::move(fresh);
             tem = std::move(again);

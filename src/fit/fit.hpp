@@ -90,9 +90,10 @@ struct port_lines {
 // little.
 struct fitted_resonator {
     double f_mhz = 0.0;
-    double offset_mhz = 0.0;     // from Fo
+    double offset_mhz = 0.0;     // from the target
     double offset_pct_bw = 0.0;  // the same in % of BW
     double ci95_mhz = 0.0;       // of f_mhz
+    double target_mhz = 0.0;     // Fo; for TEM lines, their nominal (fit_result::model)
 };
 
 // A fitted value beside its design target.
@@ -128,7 +129,11 @@ struct fit_result {
     double band_low_hz = 0.0, band_high_hz = 0.0;
     int points = 0;  // measured frequencies of the band fitted (thinned evenly past 2001)
     bool one_and_a_half_port = false;  // S12 and S22 zeros: S11 and S21 fitted alone
-    resonator_lines model;             // the model fitted, and kept
+    // The model fitted, and kept. The targets of a model of TEM lines are its
+    // nominal values: those whose response over the passband is the
+    // design's circuit's (a combline's couplings, stronger below Fo, pull
+    // its passband down, and its nominal resonators stand above Fo).
+    resonator_lines model;
 
     std::vector<fitted_resonator> resonators;  // [i-1]: resonator i
     std::vector<fitted_value> k;               // [i-1]: k(i,i+1)

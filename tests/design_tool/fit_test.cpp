@@ -160,6 +160,8 @@ TEST_F(fit_tool, DesignFromItsOwnTouchstoneFile) {
         ASSERT_EQ(text.status, 0) << text.err;
         EXPECT_NE(text.out.find("Every element is within tolerance"), std::string::npos)
             << text.out;
+        EXPECT_NE(text.out.find("  Model: narrow-band coupled resonators"), std::string::npos)
+            << text.out;
         auto csv_args = args;
         csv_args.push_back("--csv");
         const auto v = csv_values(run(csv_args).out);
@@ -173,7 +175,52 @@ TEST_F(fit_tool, DesignFromItsOwnTouchstoneFile) {
         EXPECT_NEAR(v.at("fit_qu,,"), 1000.0, 0.1);
         EXPECT_NEAR(v.at("fit_port_line,1,"), 0.0, 1e-3);
         EXPECT_LT(v.at("fit_rms_s21,,"), -100.0);
+        EXPECT_EQ(v.at("fit_model_theta0,,"), 0.0);
     }
+}
+
+// The README's filter realized by brantover-design and its structure's
+// response fitted without --realize: at the default band only the model of
+// TEM lines follows the skirts; the text and the CSV name it, and the
+// drawing, nominal, has nothing to turn. Combline lines need their length,
+// --theta0 (given outside the realization's range, refused as there);
+// without it the quarter-wave lines tried are not a combline's.
+TEST_F(fit_tool, RealizedStructureFittedByTheLinesModel) {
+    struct case_row {
+        const char* kind;
+        std::vector<std::string> fit_options;
+        const char* model;
+        double theta0;
+    };
+    const case_row cases[] = {
+        {"interdigital", {}, "follow frequency as quarter-wave lines", 90.0},
+        {"combline",
+         {"--theta0", "45"},
+         "follow frequency as combline lines of 45 degrees at Fo",
+         45.0},
+    };
+    for (const case_row& c : cases) {
+        const std::string measured = at(std::string(c.kind) + ".s2p");
+        ASSERT_EQ(run(with(named, {"--realize", c.kind, "--touchstone", measured})).status, 0);
+        const auto args = with(with(named, c.fit_options), {"--fit", measured});
+        const tool_result text = run(args);
+        ASSERT_EQ(text.status, 0) << c.kind << ": " << text.err;
+        EXPECT_NE(text.out.find(c.model), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("nothing to turn"), std::string::npos) << text.out;
+        const auto v = csv_values(run(with(args, {"--csv"})).out);
+        EXPECT_EQ(v.at("fit_model_theta0,,"), c.theta0) << c.kind;
+    }
+    const tool_result quarter = run(with(named, {"--fit", at("combline.s2p")}));
+    EXPECT_EQ(quarter.status, 2);
+    EXPECT_NE(quarter.err.find("a combline filter's fit follows its lines with --theta0"),
+              std::string::npos)
+        << quarter.err;
+    const tool_result out_of_range =
+        run(with(named, {"--theta0", "80", "--fit", at("combline.s2p")}));
+    EXPECT_EQ(out_of_range.status, 2);
+    EXPECT_NE(out_of_range.err.find("--theta0 must be from 20 to 75 degrees, not 80"),
+              std::string::npos)
+        << out_of_range.err;
 }
 
 // With --touchstone the fitted model is written at every measured

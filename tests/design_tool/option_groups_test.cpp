@@ -48,7 +48,7 @@ TEST_F(OptionGroups, AnOptionWithoutWhatItNeedsIsRefused) {
          "--bar-thickness needs --rods bar: "},
         {with(cheb, {"--realize", "interdigital", "--theta0", "30"}),
          "--theta0 needs --realize combline: interdigital resonators are a quarter wavelength"},
-        {with(cheb, {"--theta0", "30"}), "--theta0 needs --realize combline: "},
+        {with(cheb, {"--theta0", "30"}), "--theta0 needs --realize combline or --fit: "},
         // Full wave
         {with(cheb, {"--openems", folder}), "--openems needs --realize: "},
         {with(cheb, {"--realize", "combline", "--em-mesh", "fine"}),

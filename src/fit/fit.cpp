@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 #include "design/resonators.hpp"
@@ -199,18 +200,33 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
     if (o.lines_model.narrow_band()) return lumped;
 
     // The TEM lines' model has the same unknowns, their values at Fo, and
-    // over a narrow band the same response: it starts from where the
-    // narrow-band model ended, and searches afresh only where that start
-    // does not explain the measurement.
+    // over a narrow band the same response but for its taps, which reflect
+    // with the opposite sign (a quarter wave more or less of port line): it
+    // starts from where the narrow-band model ended, those lines turned, on
+    // the thinned band, and goes on to every point only where it comes nearer
+    // the measurement there than the narrow-band model does. A fresh search
+    // of it runs only where neither explains the measurement.
     const resonator_lines lines = tapped_lines(o.lines_model, f, g);
+    solution start = narrow;
+    const double quarter_wave_mm = std::numbers::pi / (2.0 * beta_per_mm(f.f0 * 1e6));
+    for (double* l : {&start.lines.in_mm, &start.lines.out_mm})
+        *l += *l > 0.0 ? -quarter_wave_mm : quarter_wave_mm;
+    solution tem = complex_stage(f, lines, coarse, std::move(start), o);
+    const double narrow_lines[2] = {narrow.lines.in_mm, narrow.lines.out_mm};
+    const double narrow_cost =
+        cost_at(complex_cost(f, coarse, narrow_band_model), {narrow.p.data(), narrow_lines});
+    const bool nearer = tem.cost < narrow_cost;
+    if (lumped.converged && !nearer) return lumped;
     const design::resonator_chain nominal = nominal_of(f, g, lines, o);
-    solution tem = complex_stage(f, lines, band, narrow, o);
-    fit_result r =
-        findings(f, g, band, lines, &nominal, chain_of(f, tem.p), tem.lines, tem.stop, o);
-    if (!r.converged && !matched(tem, r, o)) {
+    fit_result r;
+    if (nearer) {
+        tem = complex_stage(f, lines, band, std::move(tem), o);
+        r = findings(f, g, band, lines, &nominal, chain_of(f, tem.p), tem.lines, tem.stop, o);
+    }
+    if (!lumped.converged && !r.converged && !(nearer && matched(tem, r, o))) {
         solution again;
         fit_result fresh = search(f, g, lines, &nominal, band, coarse, o, again);
-        if (better(fresh, again, r, tem)) {
+        if (!nearer || better(fresh, again, r, tem)) {
             r = std::move(fresh);
             tem = std::move(again);
         }

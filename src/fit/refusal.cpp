@@ -120,10 +120,13 @@ std::string far_from_design(const fit_result& r) {
 // The first thing the fit itself says is wrong, or empty.
 std::string fault_of(const design::filter_spec& f, const measured_band& band, const fit_result& r,
                      const solver_stop& solver, const fit_options& o) {
-    if (std::string why = unmatched("the model of " + std::to_string(f.n) + " resonators", r,
-                                    solver, f.f0, f.bw, o);
-        !why.empty())
-        return why;
+    // Of the two models, the one kept: the nearer.
+    std::string model = "the model of " + std::to_string(f.n) + " resonators";
+    if (r.model.quarter_wave())
+        model += " on quarter-wave lines";
+    else if (!r.model.narrow_band())
+        model += " on combline lines of " + format("%g", r.model.theta0_deg) + " degrees";
+    if (std::string why = unmatched(model, r, solver, f.f0, f.bw, o); !why.empty()) return why;
     // Resonators the band can place: a design bandwidth beyond its edges.
     const double reach_low = band.low_hz * 1e-6 - f.bw, reach_high = band.high_hz * 1e-6 + f.bw;
     if (std::string why = impossible(r, reach_low, reach_high); !why.empty()) return why;

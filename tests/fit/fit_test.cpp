@@ -176,9 +176,10 @@ TEST(Fit, ModelThatCannotFitIsNotConverged) {
     EXPECT_TRUE(r.k.empty());
     EXPECT_TRUE(r.advice.empty());
     EXPECT_TRUE(r.chain.f.empty());
-    EXPECT_NE(r.refusal.find("the closest the model of 3 resonators comes to the measurement is "
-                             "rms |dS21| "),
-              std::string::npos)
+    // Of the two models the nearer, named (both refused).
+    EXPECT_NE(r.refusal.find("the closest the model of 3 resonators"), std::string::npos)
+        << r.refusal;
+    EXPECT_NE(r.refusal.find("comes to the measurement is rms |dS21| "), std::string::npos)
         << r.refusal;
     EXPECT_NE(r.refusal.find("above the -30.0 dB a fit must reach"), std::string::npos);
     EXPECT_NE(r.refusal.find("shows 1 reflection zero, the design's 3"), std::string::npos);

@@ -94,8 +94,8 @@ TEST(FitRefusal, ValuesOutOfTheirRangesNamed) {
         design::resonator_chain chain = design::designed_chain(d.f, d.g);
         solver_stop solver{true, 12, false};
         c.change(chain, solver);
-        const fit_result r =
-            findings(d.f, d.g, exactly(chain, d), narrow_band_model, nullptr, chain, {}, solver, {});
+        const fit_result r = findings(d.f, d.g, exactly(chain, d), narrow_band_model, nullptr,
+                                      chain, {}, solver, {});
         if (!c.says) {
             EXPECT_TRUE(r.converged) << r.refusal;
             EXPECT_EQ(r.resonators.size(), 5u);

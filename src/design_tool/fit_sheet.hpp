@@ -37,10 +37,16 @@ struct fit_sheet {
 bool fit_measured(const design_sheet& sheet, const std::string& measured,
                   const fit::fit_options& options, fit_sheet& fitted, std::string& error);
 
-// The measured two-port file read as fit_measured reads it: its band's
-// points, thinned to what a fit uses, into `m`. False with one line in
-// `error` for a file that cannot be read or is not a two-port.
-bool read_measurement(const std::string& measured, const fit::fit_band& band, fit::measurement& m,
+// The band to read, given the passband of the whole file and its first and
+// last frequencies.
+using band_chooser = std::function<fit::fit_band(const design::sampled_passband& passband,
+                                                 double first_hz, double last_hz)>;
+
+// The measured two-port file read as fit_measured reads it: the passband of
+// the whole file, then the points of the band `choose` gives for it,
+// thinned to what a fit uses, into `m`. False with one line in `error` for
+// a file that cannot be read or is not a two-port.
+bool read_measurement(const std::string& measured, const band_chooser& choose, fit::measurement& m,
                       tools::touchstone_summary& summary, std::string& error);
 
 // Writes to `file` a model's `response` at every frequency of the measured

@@ -92,8 +92,9 @@ std::vector<solution> line_starts(const design::filter_spec& f, const measured_b
 // The whole search from one start of the resonators: the first stage, the
 // port lines for it and its mirror image, the complex fit from the best of
 // those, across half wavelengths, and the last run on every point.
-solution from_start(const design::filter_spec& f, const measured_band& band,
-                    const measured_band& coarse, std::vector<double> start, const fit_options& o) {
+judged_lines from_start(const design::filter_spec& f, const measured_band& band,
+                        const measured_band& coarse, std::vector<double> start,
+                        const fit_options& o) {
     const unknowns at{f.n};
     const solution first = magnitude_stage(f, coarse, std::move(start), o);
 
@@ -108,8 +109,14 @@ solution from_start(const design::filter_spec& f, const measured_band& band,
         return complex_stage(f, coarse, std::move(from), limited);
     };
     solution best = best_of_starts(std::move(starts), run, o.max_iterations);
-    return complex_stage(
+    best = complex_stage(
         f, band, across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
+    const complex_run whole = [&](solution from, int iterations) {
+        fit_options limited = o;
+        limited.max_iterations = iterations;
+        return complex_stage(f, band, std::move(from), limited);
+    };
+    return within_physical_bound(f.f0 * 1e6, std::move(best), whole, o.max_iterations);
 }
 
 }  // namespace
@@ -133,8 +140,10 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         std::vector<double> start = designed;
         if (attempt > 0)
             for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
-        solution s = from_start(f, band, coarse, std::move(start), o);
+        const judged_lines judged = from_start(f, band, coarse, std::move(start), o);
+        const solution& s = judged.best;
         fit_result r = findings(f, g, band, chain_of(f, s.p), s.lines, s.stop, o);
+        if (r.converged) r.lines_alike = judged.alike;
         // A model at a minimum that matches the measurement but has values
         // this filter cannot have explains the measurement as another
         // filter: the other starts would only look for a second explanation
@@ -142,7 +151,7 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         const bool matched = s.stop.at_minimum && r.rms_s21_db <= o.acceptable_rms_db &&
                              r.rms_s11_db <= o.acceptable_rms_db;
         if (r.converged || matched) return r;
-        if (s.cost < best.cost) best = std::move(s);
+        if (s.cost < best.cost) best = s;
     }
     return findings(f, g, band, chain_of(f, best.p), best.lines, best.stop, o);
 }

@@ -270,7 +270,7 @@ matrix_fit_result findings(const matrix_design& d, const matrix_unknowns& at, co
 matrix_fit_result fit_coupling_matrix(const matrix_design& d, const design::filter_spec& f,
                                       const std::vector<double>& g, const measurement& m,
                                       const fit_options& o) {
-    const measured_band band = measured_band_of(f, g, m, o);
+    const measured_band band = measured_band_of(f, g, m, o, band_for(f, o));
     const matrix_band b = matrix_band_of(band, d.f0_mhz, d.bw_mhz);
     const measured_band coarse_points =
         thinned(band, std::max<std::size_t>(200, 30 * std::size_t(d.m.n)));

@@ -8,6 +8,7 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "fit/fit.hpp"
@@ -58,5 +59,22 @@ solution best_of_starts(std::vector<solution> starts, const complex_run& run, in
 // `quick`: the iterations of each short run.
 solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations,
                            int quick);
+
+// The port lines the measurement allows. A line shorter than 0 (beyond a
+// slack of 2 % of half a wavelength at Fo) would put the measurement's
+// reference plane inside the filter, where no connector is; a line longer
+// than half a wavelength has a neighbour half a wave shorter that over a
+// narrow band looks much the same. Each such line is tried half a wave
+// longer or shorter with a full run from `best`: a pair that fits better
+// is taken; one that fits nearly as well (its cost within twice the
+// best's, the rms residual within 3 dB, which a model's own error spans on
+// a real filter) cannot be told from it by the measurement, and the pair
+// without a line below 0 is taken, the other said beside it.
+struct judged_lines {
+    solution best;
+    std::optional<port_lines> alike;  // the pair that fits nearly as well
+};
+judged_lines within_physical_bound(double f0_hz, solution best, const complex_run& run,
+                                   int iterations);
 
 }  // namespace brantover::fit

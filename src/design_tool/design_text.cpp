@@ -171,13 +171,7 @@ void fit_head(std::string& s, const design_sheet& sheet, const fit_sheet& fitted
     line(s, "  Residual: rms |dS21| %.1f dB, rms |dS11| %.1f dB", r.rms_s21_db, r.rms_s11_db);
     line(s, "  Port lines (air, removed): input %.1f mm, output %.1f mm", r.lines.in_mm,
          r.lines.out_mm);
-    if (r.lines_alike) {
-        line(s, "  Lines of %.1f and %.1f mm, half a wave away, fit nearly as well: the",
-             r.lines_alike->in_mm, r.lines_alike->out_mm);
-        line(s, "  measurement cannot tell the pairs apart; the pair above %s",
-             r.lines_alike->in_mm < 0.0 || r.lines_alike->out_mm < 0.0 ? "has no line below 0"
-                                                                       : "fits better");
-    }
+    alike_lines_text(s, r.lines_alike);
     if (r.one_and_a_half_port)
         line(s,
              "  S12 and S22 written as zeros (a one-and-a-half-port analyser): fitted to S11 "
@@ -394,6 +388,14 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
 }
 
 }  // namespace
+
+void alike_lines_text(std::string& s, const std::optional<fit::port_lines>& alike) {
+    if (!alike) return;
+    line(s, "  Lines of %.1f and %.1f mm, half a wave away, fit nearly as well: the", alike->in_mm,
+         alike->out_mm);
+    line(s, "  measurement cannot tell the pairs apart; the pair above %s",
+         alike->in_mm < 0.0 || alike->out_mm < 0.0 ? "has no line below 0" : "fits better");
+}
 
 std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted) {
     std::string s;

@@ -77,16 +77,7 @@ std::vector<solution> line_starts(const design::filter_spec& f, const measured_b
         s22.push_back(s.s22);
     }
     const complex_cost cost(f, band);
-    std::vector<solution> starts;
-    for (const port_lines& lines : line_pairs(band, s11, s21, s22, o)) {
-        solution s;
-        s.p = p;
-        s.lines = lines;
-        const double l[2] = {lines.in_mm, lines.out_mm};
-        s.cost = cost_at(cost, {s.p.data(), l});
-        starts.push_back(std::move(s));
-    }
-    return starts;
+    return fit::line_starts(band, p, s11, s21, s22, cost, o);
 }
 
 // The whole search from one start of the resonators: the first stage, the

@@ -80,16 +80,7 @@ std::vector<solution> line_starts(const matrix_unknowns& at, const matrix_band& 
         s21.push_back(r.s21);
     }
     const matrix_complex_cost cost(at, b);
-    std::vector<solution> starts;
-    for (const port_lines& lines : line_pairs(*b.band, s11, s21, s22, o)) {
-        solution s;
-        s.p = p;
-        s.lines = lines;
-        const double l[2] = {lines.in_mm, lines.out_mm};
-        s.cost = cost_at(cost, {s.p.data(), l});
-        starts.push_back(std::move(s));
-    }
-    return starts;
+    return fit::line_starts(*b.band, p, s11, s21, s22, cost, o);
 }
 
 std::string text(const char* format, double v) {

@@ -5,6 +5,7 @@
 
 #include "fit/line_search.hpp"
 #include "fit/model.hpp"
+#include "fit/stage_costs.hpp"
 
 namespace brantover::fit {
 
@@ -55,6 +56,23 @@ std::vector<port_lines> line_pairs(const measured_band& band,
         for (const double l_out : through_out) pairs.push_back({l_in, l_out});
     }
     return pairs;
+}
+
+std::vector<solution> line_starts(const measured_band& band, const std::vector<double>& p,
+                                  const std::vector<std::complex<double>>& s11,
+                                  const std::vector<std::complex<double>>& s21,
+                                  const std::vector<std::complex<double>>& s22,
+                                  const ceres::CostFunction& cost, const fit_options& o) {
+    std::vector<solution> starts;
+    for (const port_lines& lines : line_pairs(band, s11, s21, s22, o)) {
+        solution s;
+        s.p = p;
+        s.lines = lines;
+        const double l[2] = {lines.in_mm, lines.out_mm};
+        s.cost = cost_at(cost, {s.p.data(), l});
+        starts.push_back(std::move(s));
+    }
+    return starts;
 }
 
 solution best_of_starts(std::vector<solution> starts, const complex_run& run, int iterations) {

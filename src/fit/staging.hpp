@@ -42,6 +42,15 @@ std::vector<port_lines> line_pairs(const measured_band& band,
                                    const std::vector<std::complex<double>>& s22,
                                    const fit_options& o);
 
+// Starts for the complex stage from the model p, whose S11, S21 and S22
+// (without lines) at the band's points are given: p with each of the
+// line_pairs, and `cost` (of p and the two lines) there.
+std::vector<solution> line_starts(const measured_band& band, const std::vector<double>& p,
+                                  const std::vector<std::complex<double>>& s11,
+                                  const std::vector<std::complex<double>>& s21,
+                                  const std::vector<std::complex<double>>& s22,
+                                  const ceres::CostFunction& cost, const fit_options& o);
+
 // The complex stage run from a start for at most the given iterations.
 using complex_run = std::function<solution(solution start, int iterations)>;
 

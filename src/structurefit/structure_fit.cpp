@@ -73,16 +73,7 @@ std::vector<solution> line_starts(const realize::tem_structure& drawn,
         s22.push_back(s.s22);
     }
     const structure_cost cost(drawn, band, stage::complex);
-    std::vector<solution> starts;
-    for (const fit::port_lines& lines : fit::line_pairs(band, s11, s21, s22, o)) {
-        solution s;
-        s.p = p;
-        s.lines = lines;
-        const double l[2] = {lines.in_mm, lines.out_mm};
-        s.cost = fit::cost_at(cost, {s.p.data(), l});
-        starts.push_back(std::move(s));
-    }
-    return starts;
+    return fit::line_starts(band, p, s11, s21, s22, cost, o);
 }
 
 fit::judged_lines search(const design::filter_spec& f, const realize::tem_structure& drawn,

@@ -174,10 +174,9 @@ int main(int argc, char** argv) {
                 yn(one_and_a_half.others_left) + " " + yn(one_and_a_half.named_only_moved) + " " +
                 yn(same) + " -",
             std::string("- - - - - ") + yn(honest)};
-        const std::string fault[] = {as_drawn.fault, two.fault,
-                                     one_and_a_half.fault.empty() ? half_fault
-                                                                  : one_and_a_half.fault,
-                                     narrow_fault};
+        const std::string fault[] = {
+            as_drawn.fault, two.fault,
+            one_and_a_half.fault.empty() ? half_fault : one_and_a_half.fault, narrow_fault};
         for (int k = 0; k < 4; ++k) {
             const structurefit::structure_fit_result& x = fits[k].x;
             const double low = k == 3 ? inside.band_low_hz : (f.f0 - 1.5 * f.bw) * 1e6;
@@ -188,7 +187,7 @@ int main(int argc, char** argv) {
             std::snprintf(rms, sizeof rms, "%6.1f",
                           x.fit.points > 0 ? x.fit.rms_s21_db : std::nan(""));
             std::snprintf(other, sizeof other, "%.4f",
-                          x.fit.converged ? (k == 0 ? as_drawn.worst_other_pf
+                          x.fit.converged ? (k == 0   ? as_drawn.worst_other_pf
                                              : k == 2 ? one_and_a_half.worst_other_pf
                                                       : two.worst_other_pf)
                                           : std::nan(""));
@@ -196,8 +195,8 @@ int main(int argc, char** argv) {
                         k == 0 ? label : "", k == 0 ? qu : "", k == 0 ? lines : "", names[k],
                         (x.fit.points > 0 ? x.fit.band_low_hz : low) * 1e-6,
                         (x.fit.points > 0 ? x.fit.band_high_hz : high) * 1e-6, rms,
-                        screws_text(fits[k], k == 0 ? std::vector<double>{} : truth).c_str(),
-                        other, crit[k].c_str(), fits[k].seconds);
+                        screws_text(fits[k], k == 0 ? std::vector<double>{} : truth).c_str(), other,
+                        crit[k].c_str(), fits[k].seconds);
             if (!fault[k].empty() || (!x.fit.converged && k < 3))
                 faults.push_back(std::string(label) + " " + names[k] + ": " +
                                  (fault[k].empty() ? x.fit.refusal : fault[k]));

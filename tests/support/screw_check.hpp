@@ -59,8 +59,8 @@ inline bool realize_case(const built_case& c, design::filter_spec& f, realize::r
     }
     const double copper = realize::metal_conductivity(realize::metal::copper);
     const double ratio = c.qu / r.qu_estimate;
-    o.conductivity = std::clamp(copper * ratio * ratio, realize::least_conductivity,
-                                realize::most_conductivity);
+    o.conductivity =
+        std::clamp(copper * ratio * ratio, realize::least_conductivity, realize::most_conductivity);
     if (!realize::realize_bandpass(f, g, o, r, why)) {
         error = why.text();
         return false;
@@ -83,9 +83,9 @@ inline std::vector<double> screws_pf(const built_case& c, const design::filter_s
 // criterion true where it holds; `fault` says the first that does not.
 struct screw_verdict {
     bool converged = false;
-    bool undone = true;       // each screw's fit_tune_capacitance (-extra) within 20 %
-                              // (+0.005 pF) of -truth, with its sign
-    bool others_left = true;  // every other rod within a quarter of the largest screw
+    bool undone = true;            // each screw's fit_tune_capacitance (-extra) within 20 %
+                                   // (+0.005 pF) of -truth, with its sign
+    bool others_left = true;       // every other rod within a quarter of the largest screw
     bool named_only_moved = true;  // turning lines name only screwed resonators, each
                                    // the way back (none for the drawing)
     double worst_other_pf = 0.0;   // the largest |extra| of a rod without a screw
@@ -114,30 +114,32 @@ inline screw_verdict judge_screws(const structurefit::structure_fit_result& x,
     };
     double largest = 0.0;
     for (const double t : truth) largest = std::max(largest, std::fabs(t));
-    for (std::size_t i = 0; i < truth.size(); ++i) {
-        const double tune = -x.extra_pf[i];
+    // `truth` may be shorter than the rods: the rest have no screw.
+    const auto screw_at = [&](std::size_t i) { return i < truth.size() ? truth[i] : 0.0; };
+    for (std::size_t i = 0; i < x.extra_pf.size(); ++i) {
+        const double tune = -x.extra_pf[i], t = screw_at(i);
         const int rod = int(i) + 1;
-        if (truth[i] != 0.0) {
-            if (!(std::fabs(tune + truth[i]) <= 0.2 * std::fabs(truth[i]) + 0.005) ||
-                tune * truth[i] >= 0.0)
-                fail(v.undone, pf_text("rod %d tuned %+.4f pF for a screw of %+.4f pF", rod, tune,
-                                       truth[i]));
+        if (t != 0.0) {
+            if (!(std::fabs(tune + t) <= 0.2 * std::fabs(t) + 0.005) || tune * t >= 0.0)
+                fail(v.undone,
+                     pf_text("rod %d tuned %+.4f pF for a screw of %+.4f pF", rod, tune, t));
             continue;
         }
         v.worst_other_pf = std::max(v.worst_other_pf, std::fabs(tune));
         if (largest > 0.0 && !(std::fabs(tune) <= 0.25 * largest))
-            fail(v.others_left, pf_text("rod %d without a screw tuned %+.4f pF (largest screw %.4f)",
-                                        rod, tune, largest));
+            fail(v.others_left,
+                 pf_text("rod %d without a screw tuned %+.4f pF (largest screw %.4f)", rod, tune,
+                         largest));
     }
     for (const fit::tuning_advice& a : x.fit.advice) {
-        const double t =
-            a.what == fit::element::resonator && a.index >= 1 && std::size_t(a.index) <= truth.size()
-                ? truth[std::size_t(a.index - 1)]
-                : 0.0;
+        const double t = a.what == fit::element::resonator && a.index >= 1
+                             ? screw_at(std::size_t(a.index - 1))
+                             : 0.0;
         const fit::turn back = t > 0.0 ? fit::turn::raise : fit::turn::lower;
         if (t == 0.0 || a.way != back)
             fail(v.named_only_moved,
-                 std::string(a.what == fit::element::resonator ? "resonator " : "element of index ") +
+                 std::string(a.what == fit::element::resonator ? "resonator "
+                                                               : "element of index ") +
                      std::to_string(a.index) + " named to turn");
     }
     return v;
@@ -173,8 +175,8 @@ inline bool narrow_band_honest(const structurefit::structure_fit_result& x,
             return false;
         }
         if (!(std::fabs(x.extra_pf[at] - truth[at]) <= x.extra_ci95_pf[at])) {
-            fault = pf_text("rod %d: %+.4f pF, its interval misses the screw's %+.4f",
-                            a.index, x.extra_pf[at], truth[at]);
+            fault = pf_text("rod %d: %+.4f pF, its interval misses the screw's %+.4f", a.index,
+                            x.extra_pf[at], truth[at]);
             return false;
         }
     }

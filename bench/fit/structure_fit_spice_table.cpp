@@ -12,13 +12,12 @@
 //   brantover_structure_fit_spice_table [NGSPICE]
 //
 // prints one line per file: the band fitted, the residual, each screw's
-// truth against the fit with its 95 % interval, the worst rod without a
-// screw, the criteria (S status 0, U screws undone within 20 % + 0.005 pF
-// with their sign, O other rods within a quarter of the largest screw, T
-// turning lines only for screwed rods - none as drawn, H the 1.5-port file
-// within 20 % of the two-port's, N the narrow band refused or naming only
-// screwed rods with intervals that cover them; y or n, - not judged) and
-// the fit's time; then how many files pass each.
+// truth against the fit with its 95 % interval (* where it misses the
+// truth), the worst rod without a screw, the criteria (S status 0, U screws undone within 20 % +
+// 0.005 pF with their sign, O other rods within a quarter of the largest screw, T turning lines
+// only for screwed rods - none as drawn, H the 1.5-port file within 20 % of the two-port's, N the
+// narrow band refused or naming only screwed rods with intervals that cover them; y or n, - not
+// judged) and the fit's time; then how many files pass each.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,15 +89,17 @@ fitted fit_once(const design::filter_spec& f, const realize::realization& r,
     return out;
 }
 
-// Each screw: truth -> fitted (95 %); or what was refused.
+// Each screw: truth -> fitted (95 %), * where the interval misses the
+// truth; or what was refused.
 std::string screws_text(const fitted& a, const std::vector<double>& truth) {
     if (!a.x.fit.converged) return "refused";
     std::string s;
     for (std::size_t i = 0; i < truth.size(); ++i) {
         if (truth[i] == 0.0) continue;
         char text[80];
-        std::snprintf(text, sizeof text, "%zu %+.4f->%+.4f(%.4f) ", i + 1, truth[i],
-                      a.x.extra_pf[i], a.x.extra_ci95_pf[i]);
+        const bool covered = std::fabs(a.x.extra_pf[i] - truth[i]) <= a.x.extra_ci95_pf[i];
+        std::snprintf(text, sizeof text, "%zu %+.5f->%+.5f(%.5f)%s ", i + 1, truth[i],
+                      a.x.extra_pf[i], a.x.extra_ci95_pf[i], covered ? "" : "*");
         s += text;
     }
     return s.empty() ? "none" : s;
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
         "0.2 deg; fitted at the default band unless said\n");
     std::printf(
         "filter           Qu    lines mm  file      band MHz         rms dB  screws: rod truth -> "
-        "fitted pF (95 %%)          other pF  S U O T H N  fit s\n");
+        "fitted pF (95 %%)                    other pF  S U O T H N  fit s\n");
     tally status, undone, others, turns, half, narrow;
     std::vector<std::string> faults;
     for (const testing::built_case& c : cases) {
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
                                              : k == 2 ? one_and_a_half.worst_other_pf
                                                       : two.worst_other_pf)
                                           : std::nan(""));
-            std::printf("%-15s %5s  %-8s  %-8s  %7.2f-%-7.2f  %6s  %-48s  %-8s  %s  %5.1f\n",
+            std::printf("%-15s %5s  %-8s  %-8s  %7.2f-%-7.2f  %6s  %-58s  %-8s  %s  %5.1f\n",
                         k == 0 ? label : "", k == 0 ? qu : "", k == 0 ? lines : "", names[k],
                         (x.fit.points > 0 ? x.fit.band_low_hz : low) * 1e-6,
                         (x.fit.points > 0 ? x.fit.band_high_hz : high) * 1e-6, rms,

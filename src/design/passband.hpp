@@ -30,4 +30,20 @@ struct sampled_passband {
 
 sampled_passband half_power_band(const std::vector<double>& freq, const std::vector<double>& power);
 
+// The same passband of points that stream past twice, in memory that does
+// not grow with them (a measured file of any length): every point to
+// see_highest, then every point again, in the same order, to see_edges.
+class streamed_passband {
+  public:
+    void see_highest(double freq, double power);
+    void see_edges(double freq, double power);
+    sampled_passband result() const;
+
+  private:
+    sampled_passband p_;
+    std::size_t seen_ = 0;  // of the second pass
+    double last_freq_ = 0.0, last_power_ = 0.0;
+    bool in_ = false;  // the last point seen is in the passband
+};
+
 }  // namespace brantover::design

@@ -196,6 +196,12 @@ void structure_rows(std::string& s, int n, const structurefit::structure_fit_res
 
 }  // namespace
 
+void alike_lines_rows(std::string& s, const std::optional<fit::port_lines>& alike) {
+    if (!alike) return;
+    row(s, "fit_port_line_alike", 1, -1, alike->in_mm, "mm");
+    row(s, "fit_port_line_alike", 2, -1, alike->out_mm, "mm");
+}
+
 std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
     const int n = sheet.filter.n;
     const fit::fit_result& r = fitted.result;
@@ -210,6 +216,7 @@ std::string fit_csv(const design_sheet& sheet, const fit_sheet& fitted) {
     if (!fitted.structure) row(s, "fit_model_theta0", -1, -1, r.model.theta0_deg, "deg");
     row(s, "fit_port_line", 1, -1, r.lines.in_mm, "mm");
     row(s, "fit_port_line", 2, -1, r.lines.out_mm, "mm");
+    alike_lines_rows(s, r.lines_alike);
     for (int i = 1; i <= n; ++i) {
         const fit::fitted_resonator& res = r.resonators[std::size_t(i - 1)];
         row(s, "fit_resonator_f", i, -1, res.f_mhz, "MHz");

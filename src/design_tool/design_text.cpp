@@ -169,11 +169,16 @@ void fit_head(std::string& s, const design_sheet& sheet, const fit_sheet& fitted
     line(s, "  %ld points from %.*f to %.*f MHz; fitted over %.*f to %.*f MHz (%d points)",
          m.points, d, m.first_frequency * 1e-6, d, m.last_frequency * 1e-6, d, r.band_low_hz * 1e-6,
          d, r.band_high_hz * 1e-6, r.points);
+    if (r.band_from == fit::band_origin::measured_passband) {
+        line(s, "  The band is chosen about the measured passband, off the design's: its 3 dB");
+        line(s, "  edges with the design's skirts beside them (--band sets another)");
+    }
     for (const std::string& note : m.notes)
         line(s, "  Note: %s", tools::one_line_text(note).c_str());
     line(s, "  Residual: rms |dS21| %.1f dB, rms |dS11| %.1f dB", r.rms_s21_db, r.rms_s11_db);
     line(s, "  Port lines (air, removed): input %.1f mm, output %.1f mm", r.lines.in_mm,
          r.lines.out_mm);
+    alike_lines_text(s, r.lines_alike);
     if (r.one_and_a_half_port)
         line(s,
              "  S12 and S22 written as zeros (a one-and-a-half-port analyser): fitted to S11 "
@@ -377,10 +382,13 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
         for (const fit::tuning_advice& a : r.advice) line(s, "  %s", said(a).c_str());
     }
     if (!r.unsure.empty()) {
-        const fit::fit_band wide = fit::band_for(f, {});
         line(s, "Out of tolerance, but by less than its 95 %% interval: the measurement does not");
-        line(s, "tell these from nominal (a band of Fo -+ 1.5 BW, %.*f to %.*f MHz, tells more);",
-             mhz_decimals(f.bw), wide.low_hz * 1e-6, mhz_decimals(f.bw), wide.high_hz * 1e-6);
+        if (r.band_from == fit::band_origin::given)
+            line(s, "tell these from nominal (the default band, %.*f to %.*f MHz, tells more);",
+                 mhz_decimals(f.bw), r.default_low_hz * 1e-6, mhz_decimals(f.bw),
+                 r.default_high_hz * 1e-6);
+        else
+            line(s, "tell these from nominal (a measurement with less noise tells more);");
         line(s, "not to turn yet:");
         for (const fit::tuning_advice& a : r.unsure) line(s, "  %s", said(a).c_str());
     }
@@ -397,6 +405,14 @@ std::string resonators_text(const fit::resonator_lines& model) {
     char text[64];
     std::snprintf(text, sizeof text, "combline lines of %g degrees at Fo", model.theta0_deg);
     return follow + text;
+}
+
+void alike_lines_text(std::string& s, const std::optional<fit::port_lines>& alike) {
+    if (!alike) return;
+    line(s, "  Lines of %.1f and %.1f mm, half a wave away, fit nearly as well: the", alike->in_mm,
+         alike->out_mm);
+    line(s, "  measurement cannot tell the pairs apart; the pair above %s",
+         alike->in_mm < 0.0 || alike->out_mm < 0.0 ? "has no line below 0" : "fits better");
 }
 
 std::string fit_text(const design_sheet& sheet, const fit_sheet& fitted) {

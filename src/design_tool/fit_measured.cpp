@@ -12,16 +12,14 @@
 
 namespace brantover::design_tool {
 
-bool read_measurement(const std::string& measured, const fit::fit_band& band, fit::measurement& m,
+bool read_measurement(const std::string& measured, const band_chooser& choose, fit::measurement& m,
                       tools::touchstone_summary& summary, std::string& error) {
-    // First pass: the whole file checked, the band's points counted.
-    long in_band = 0;
-    bool ends_in_band = false;
-    const auto count = [&](const tools::s_parameters& p) {
-        ends_in_band = band.holds(p.frequency);
-        if (ends_in_band) ++in_band;
+    // First pass: the whole file checked, its highest |S21| found.
+    design::streamed_passband passband;
+    const auto highest = [&](const tools::s_parameters& p) {
+        passband.see_highest(p.frequency, std::norm(p.s21));
     };
-    if (!tools::read_touchstone_file(measured, count, summary, error)) return false;
+    if (!tools::read_touchstone_file(measured, highest, summary, error)) return false;
     const std::string& name = measured;
     if (summary.layout.ports != 2) {
         error = name +
@@ -38,7 +36,32 @@ bool read_measurement(const std::string& measured, const fit::fit_band& band, fi
         return false;
     }
 
-    // Second pass: every step-th point of the band, and the file's first and
+    // Second pass: the passband's edges, and the band chosen about them;
+    // third: the band's points counted.
+    tools::touchstone_summary again;
+    const auto edges = [&](const tools::s_parameters& p) {
+        passband.see_edges(p.frequency, std::norm(p.s21));
+    };
+    if (!tools::read_touchstone_file(measured, edges, again, error)) return false;
+    if (again.points != summary.points) {
+        error = name + ": the file changed while it was read";
+        return false;
+    }
+    const fit::fit_band band =
+        choose(passband.result(), summary.first_frequency, summary.last_frequency);
+    long in_band = 0;
+    bool ends_in_band = false;
+    const auto count = [&](const tools::s_parameters& p) {
+        ends_in_band = band.holds(p.frequency);
+        if (ends_in_band) ++in_band;
+    };
+    if (!tools::read_touchstone_file(measured, count, again, error)) return false;
+    if (again.points != summary.points) {
+        error = name + ": the file changed while it was read";
+        return false;
+    }
+
+    // Last pass: every step-th point of the band, and the file's first and
     // last points, which tell whether the file covers the band. The step is
     // the smallest that leaves the fit at most its points, a last point of
     // the band off the steps included, so that the fit thins no further.
@@ -68,13 +91,12 @@ bool read_measurement(const std::string& measured, const fit::fit_band& band, fi
         m.s12.push_back(p.s12);
         m.s22.push_back(p.s22);
     };
-    tools::touchstone_summary again;
     if (!tools::read_touchstone_file(measured, keep, again, error)) return false;
     if (grew || again.points != summary.points) {
         error = name + ": the file changed while it was read";
         return false;
     }
-
+    m.passband = passband.result();
     return true;
 }
 
@@ -84,8 +106,11 @@ bool fit_measured(const design_sheet& sheet, const std::string& measured,
     fitted.file = measured;
     fitted.options = options;
     fit::measurement m;
-    if (!read_measurement(measured, fit::band_for(sheet.filter, options), m, fitted.summary, error))
-        return false;
+    const auto choose = [&](const design::sampled_passband& passband, double first_hz,
+                            double last_hz) {
+        return fit::band_for(sheet.filter, sheet.g, options, passband, first_hz, last_hz);
+    };
+    if (!read_measurement(measured, choose, m, fitted.summary, error)) return false;
     const std::string& name = measured;
     try {
         if (sheet.realized) {

@@ -28,19 +28,31 @@ struct fit_sheet {
 
 // Reads the measured two-port file and fits to it the realized structure's
 // TEM model where the sheet holds a realization, the design's
-// coupled-resonator model otherwise. The file is read twice, as a stream: a first pass checks
-// every line and counts the points in the band, the second keeps the band's
-// points, thinned evenly to what the fit uses, so that memory does not grow
-// with the file. False with one line in `error` for a file that cannot be
-// read or is not a two-port, for a measurement the fit cannot take, and for
-// a fit that is refused (the fit's own line saying why).
+// coupled-resonator model otherwise. The file is read four times, as a stream: a first pass checks
+// every line and finds the highest |S21|, the second the passband's edges,
+// about which the band is chosen (without --band), the third counts the
+// points in the band, the last keeps them, thinned evenly to what the fit
+// uses, so that memory does not grow with the file. False with one line in `error` for a file that
+// cannot be read or is not a two-port, for a measurement the fit cannot take, and for a fit that is
+// refused (the fit's own line saying why).
 bool fit_measured(const design_sheet& sheet, const std::string& measured,
                   const fit::fit_options& options, fit_sheet& fitted, std::string& error);
 
-// The measured two-port file read as fit_measured reads it: its band's
-// points, thinned to what a fit uses, into `m`. False with one line in
-// `error` for a file that cannot be read or is not a two-port.
-bool read_measurement(const std::string& measured, const fit::fit_band& band, fit::measurement& m,
+// The text's lines and the CSV's rows for port lines half a wave away that
+// fit nearly as well (none where there are none).
+void alike_lines_text(std::string& s, const std::optional<fit::port_lines>& alike);
+void alike_lines_rows(std::string& s, const std::optional<fit::port_lines>& alike);
+
+// The band to read, given the passband of the whole file and its first and
+// last frequencies.
+using band_chooser = std::function<fit::fit_band(const design::sampled_passband& passband,
+                                                 double first_hz, double last_hz)>;
+
+// The measured two-port file read as fit_measured reads it: the passband of
+// the whole file, then the points of the band `choose` gives for it,
+// thinned to what a fit uses, into `m`. False with one line in `error` for
+// a file that cannot be read or is not a two-port.
+bool read_measurement(const std::string& measured, const band_chooser& choose, fit::measurement& m,
                       tools::touchstone_summary& summary, std::string& error);
 
 // Writes to `file` a model's `response` at every frequency of the measured

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "design_tool/fit_sheet.hpp"
 #include "design_tool/zeros_sheet.hpp"
 #include "tools/inert_text.hpp"
 
@@ -48,6 +49,7 @@ std::string zeros_fit_text(const zeros_sheet& sheet, const zeros_fit& fitted) {
          r.band_high_hz * 1e-6);
     line(s, "  rms |dS21| %.1f dB, |dS11| %.1f dB; port lines %.3f mm (input), %.3f mm (output);",
          r.rms_s21_db, r.rms_s11_db, r.lines.in_mm, r.lines.out_mm);
+    alike_lines_text(s, r.lines_alike);
     if (std::isinf(r.qu))
         line(s, "  no loss seen");
     else
@@ -94,6 +96,7 @@ std::string zeros_fit_csv(const zeros_sheet& sheet, const zeros_fit& fitted) {
     csv_row(s, "fit_rms_s11", -1, -1, r.rms_s11_db, "dB");
     csv_row(s, "fit_port_line", 1, -1, r.lines.in_mm, "mm");
     csv_row(s, "fit_port_line", 2, -1, r.lines.out_mm, "mm");
+    alike_lines_rows(s, r.lines_alike);
     for (const fit::matrix_element& e : r.resonators) {
         csv_row(s, "fit_resonator_f", e.i, -1, e.value, "MHz");
         // From the resonator's design frequency (M(i,i) is not 0 where the

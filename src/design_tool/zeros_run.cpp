@@ -81,7 +81,12 @@ bool fit_zeros(const design_options& o, const zeros_sheet& sheet, zeros_fit& fit
     options.band_low_hz = o.band_low * 1e6;
     options.band_high_hz = o.band_high * 1e6;
     fit::measurement m;
-    if (!read_measurement(o.fit, fit::band_for(sheet.filter, options), m, fitted.summary, error))
+    if (!read_measurement(
+            o.fit,
+            [&](const design::sampled_passband&, double, double) {
+                return fit::band_for(sheet.filter, options);
+            },
+            m, fitted.summary, error))
         return false;
     const filter_spec& f = sheet.filter;
     fitted.design = {sheet.matrix(), f.f0, f.bw, f.qu};

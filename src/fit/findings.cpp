@@ -20,6 +20,22 @@ fitted_value beside(double value, double target) {
 
 }  // namespace
 
+fit_result refused(const fit_result& r, std::string why) {
+    fit_result x;
+    x.refusal = std::move(why);
+    x.rms_s21_db = r.rms_s21_db;
+    x.rms_s11_db = r.rms_s11_db;
+    x.band_low_hz = r.band_low_hz;
+    x.band_high_hz = r.band_high_hz;
+    x.band_from = r.band_from;
+    x.default_low_hz = r.default_low_hz;
+    x.default_high_hz = r.default_high_hz;
+    x.points = r.points;
+    x.one_and_a_half_port = r.one_and_a_half_port;
+    x.model = r.model;
+    return x;
+}
+
 double rms_db(double sum_of_squares, std::size_t count) {
     return 10.0 * std::log10(std::max(sum_of_squares / double(count), 1e-30));
 }
@@ -32,6 +48,9 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
     r.model = model;
     r.band_low_hz = band.low_hz;
     r.band_high_hz = band.high_hz;
+    r.band_from = band.origin;
+    r.default_low_hz = band.default_low_hz;
+    r.default_high_hz = band.default_high_hz;
     r.points = int(band.size());
     r.one_and_a_half_port = !band.two_port;
     double s21 = 0.0, s11 = 0.0;
@@ -68,18 +87,7 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
 
     // Values that do not describe this filter are not given.
     std::string why = refusal_of(f, band, r, solver, o);
-    if (!why.empty()) {
-        fit_result refused;
-        refused.refusal = std::move(why);
-        refused.rms_s21_db = r.rms_s21_db;
-        refused.rms_s11_db = r.rms_s11_db;
-        refused.band_low_hz = r.band_low_hz;
-        refused.band_high_hz = r.band_high_hz;
-        refused.points = r.points;
-        refused.one_and_a_half_port = r.one_and_a_half_port;
-        refused.model = model;
-        return refused;
-    }
+    if (!why.empty()) return refused(r, std::move(why));
     r.converged = true;
     // How sure: the unknowns' 95 % intervals, in each value's terms.
     const unknowns at{f.n};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "design/coupled_resonators.hpp"
@@ -23,6 +24,10 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
                     const measured_band& band, const resonator_lines& model,
                     const design::resonator_chain* nominal, const design::resonator_chain& fitted,
                     const port_lines& lines, const solver_stop& solver, const fit_options& o);
+
+// A refusal of the fit `r` for `why`: its residuals, band and points kept,
+// every fitted value left empty.
+fit_result refused(const fit_result& r, std::string why);
 
 // 20 log10 of the rms of |model - measured| over `count` points, from the
 // sum of their squares; a perfect match is -300 dB.

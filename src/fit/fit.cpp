@@ -67,6 +67,18 @@ solution complex_stage(const design::filter_spec& f, const resonator_lines& mode
     return s;
 }
 
+// The port lines held to 0 or more where a pair half a wave away fits
+// nearly as well, on every point of the band.
+judged_lines within_bound(const design::filter_spec& f, const resonator_lines& model,
+                          const measured_band& band, solution best, const fit_options& o) {
+    const complex_run whole = [&](solution from, int iterations) {
+        fit_options limited = o;
+        limited.max_iterations = iterations;
+        return complex_stage(f, model, band, std::move(from), limited);
+    };
+    return within_physical_bound(f.f0 * 1e6, std::move(best), whole, o.max_iterations);
+}
+
 // Starts for the complex stage from one model of the first stage: the most
 // likely port lines for it.
 std::vector<solution> line_starts(const design::filter_spec& f, const resonator_lines& model,
@@ -81,24 +93,15 @@ std::vector<solution> line_starts(const design::filter_spec& f, const resonator_
         s22.push_back(s.s22);
     }
     const complex_cost cost(f, band, model);
-    std::vector<solution> starts;
-    for (const port_lines& lines : line_pairs(band, s11, s21, s22, o)) {
-        solution s;
-        s.p = p;
-        s.lines = lines;
-        const double l[2] = {lines.in_mm, lines.out_mm};
-        s.cost = cost_at(cost, {s.p.data(), l});
-        starts.push_back(std::move(s));
-    }
-    return starts;
+    return fit::line_starts(band, p, s11, s21, s22, cost, o);
 }
 
 // The whole search from one start of the resonators: the first stage, the
 // port lines for it and its mirror image, the complex fit from the best of
 // those, across half wavelengths, and the last run on every point.
-solution from_start(const design::filter_spec& f, const resonator_lines& model,
-                    const measured_band& band, const measured_band& coarse,
-                    std::vector<double> start, const fit_options& o) {
+judged_lines from_start(const design::filter_spec& f, const resonator_lines& model,
+                        const measured_band& band, const measured_band& coarse,
+                        std::vector<double> start, const fit_options& o) {
     const unknowns at{f.n};
     const solution first = magnitude_stage(f, model, coarse, std::move(start), o);
 
@@ -113,9 +116,10 @@ solution from_start(const design::filter_spec& f, const resonator_lines& model,
         return complex_stage(f, model, coarse, std::move(from), limited);
     };
     solution best = best_of_starts(std::move(starts), run, o.max_iterations);
-    return complex_stage(f, model, band,
-                         across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12),
-                         o);
+    best =
+        complex_stage(f, model, band,
+                      across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, 12), o);
+    return within_bound(f, model, band, std::move(best), o);
 }
 
 // A model that matches the measurement at a minimum: a model whose values
@@ -143,8 +147,10 @@ fit_result search(const design::filter_spec& f, const std::vector<double>& g,
         std::vector<double> start = designed;
         if (attempt > 0)
             for (int i = 1; i <= f.n; ++i) start[std::size_t(at.u(i))] = offset(random);
-        s = from_start(f, model, band, coarse, std::move(start), o);
+        const judged_lines judged = from_start(f, model, band, coarse, std::move(start), o);
+        s = judged.best;
         fit_result r = findings(f, g, band, model, nominal, chain_of(f, s.p), s.lines, s.stop, o);
+        if (r.converged) r.lines_alike = judged.alike;
         // Once the measurement is explained the other starts would only
         // look for a second explanation of it, and a refusal stands.
         if (r.converged || matched(s, r, o)) return r;
@@ -220,8 +226,11 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
     const design::resonator_chain nominal = nominal_of(f, g, lines, o);
     fit_result r;
     if (nearer) {
-        tem = complex_stage(f, lines, band, std::move(tem), o);
+        const judged_lines judged =
+            within_bound(f, lines, band, complex_stage(f, lines, band, std::move(tem), o), o);
+        tem = judged.best;
         r = findings(f, g, band, lines, &nominal, chain_of(f, tem.p), tem.lines, tem.stop, o);
+        if (r.converged) r.lines_alike = judged.alike;
     }
     if (!lumped.converged && !r.converged && !(nearer && matched(tem, r, o))) {
         solution again;

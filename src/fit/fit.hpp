@@ -4,11 +4,13 @@
 #pragma once
 
 #include <complex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "design/coupled_resonators.hpp"
+#include "design/passband.hpp"
 #include "design/prototype.hpp"
 
 namespace brantover::fit {
@@ -18,6 +20,11 @@ namespace brantover::fit {
 struct measurement {
     std::vector<double> freq;
     std::vector<std::complex<double>> s11, s21, s12, s22;
+    // The passband (|S21|^2 against frequency) of the whole measured file,
+    // where the points above are only the part of it a fit needs and the
+    // file's first and last points (a reader that keeps only a band's
+    // points fills it in); absent: found from the points.
+    std::optional<design::sampled_passband> passband;
 };
 
 // The resonators the coupled-resonator model stands for. Narrow-band
@@ -47,7 +54,7 @@ struct tolerances {
 };
 
 struct fit_options {
-    double band_low_hz = 0.0, band_high_hz = 0.0;  // both 0: Fo -+ 1.5 BW
+    double band_low_hz = 0.0, band_high_hz = 0.0;  // both 0: chosen (band_for)
     tolerances tolerance;
     // A fit whose rms |dS21| or |dS11| over the band is above this has not
     // found the filter, whatever the solver says.
@@ -61,16 +68,40 @@ struct fit_options {
     resonator_lines lines_model = quarter_wave_model;
 };
 
-// The band a fit looks at, Hz: the options' band, or Fo -+ 1.5 BW when
-// none is given.
+// Where the band a fit looks at comes from: the options; Fo -+ 1.5 BW, the
+// design's passband with a bandwidth of skirt on each side; or the measured
+// passband with skirts as wide, where the filter is off its design.
+enum class band_origin : unsigned char { given, design, measured_passband };
+
+// The band a fit looks at, Hz.
 struct fit_band {
     double low_hz = 0.0, high_hz = 0.0;
+    band_origin origin = band_origin::design;
     // A measured frequency in the band; a grid that ends on the band's
     // edges may miss them by a rounding, and is taken as ending there.
     bool holds(double freq_hz) const;
     double slack_hz() const { return 1e-9 * high_hz; }
 };
+// How the band came, for a reader: "Fo -+ 1.5 BW", "chosen about the
+// measured passband", "as given".
+std::string origin_text(band_origin origin);
+
+// The options' band, or Fo -+ 1.5 BW when none is given.
 fit_band band_for(const design::filter_spec& f, const fit_options& options);
+// The options' band, or when none is given, the one chosen from the
+// measured passband `measured` of a file whose points run from first_hz to
+// last_hz: Fo -+ 1.5 BW where the passband lies within a tenth of BW of the
+// design's (element values g) or its centre more than a BW from the
+// design's (a filter too far from its design to tune, which the fit's
+// checks refuse with the reason); otherwise the measured passband with the
+// design's skirts on each side (wider in proportion where the passband is
+// wider), its edges on a grid of BW / 100. Either is cut to the file's
+// points where these leave at least half the skirt on each side. Where no
+// closed passband is measured, Fo -+ 1.5 BW, which the fit's checks refuse
+// with the reason.
+fit_band band_for(const design::filter_spec& f, const std::vector<double>& g,
+                  const fit_options& options, const design::sampled_passband& measured,
+                  double first_hz, double last_hz);
 
 // The most measured points of the band that a fit uses: a denser
 // measurement is thinned evenly to these (every k-th point, k the smallest
@@ -127,6 +158,10 @@ struct fit_result {
     std::string refusal;
     double rms_s21_db = 0.0, rms_s11_db = 0.0;  // 20 log10 of the rms |dS| over the band
     double band_low_hz = 0.0, band_high_hz = 0.0;
+    band_origin band_from = band_origin::design;
+    // The band the fit chooses when none is given: the one to name where
+    // the options' band tells too little.
+    double default_low_hz = 0.0, default_high_hz = 0.0;
     int points = 0;  // measured frequencies of the band fitted (thinned evenly past 2001)
     bool one_and_a_half_port = false;  // S12 and S22 zeros: S11 and S21 fitted alone
     // The model fitted, and kept. The targets of a model of TEM lines are its
@@ -142,6 +177,10 @@ struct fit_result {
     double qu_design = 0.0;  // the design's, +infinity for lossless
     double qu_ci95 = 0.0;    // of qu (+infinity where no loss is seen)
     port_lines lines;
+    // Port lines half a wave (at Fo) from `lines` at one port or both that
+    // fit nearly as well: the measurement cannot tell the two pairs apart,
+    // and `lines` is the one without a line below 0.
+    std::optional<port_lines> lines_alike;
     // Elements out of tolerance by more than their 95 % interval; `unsure`,
     // those out of tolerance by less, which the measurement does not tell
     // apart from nominal.

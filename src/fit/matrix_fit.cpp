@@ -19,30 +19,22 @@
 #include "fit/model.hpp"
 #include "fit/refusal.hpp"
 #include "fit/stage_costs.hpp"
+#include "fit/staging.hpp"
 #include "fit/uncertainty.hpp"
 
 namespace brantover::fit {
 
 namespace {
 
-struct solution {
-    std::vector<double> p;
-    double lines[2] = {0.0, 0.0};
-    double cost = std::numeric_limits<double>::infinity();
-    bool at_minimum = false;
-};
-
-ceres::Solver::Options solver_options(int iterations) {
-    ceres::Solver::Options s;
-    s.minimizer_type = ceres::TRUST_REGION;
-    s.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+// The coupling matrix's unknowns are many and its S-parameters near their
+// zeros small: QR and tolerances a hundred times tighter than the in-line
+// fit's.
+ceres::Solver::Options precise_options(int iterations) {
+    ceres::Solver::Options s = solver_options(iterations);
     s.linear_solver_type = ceres::DENSE_QR;
-    s.max_num_iterations = iterations;
     s.function_tolerance = 1e-12;
     s.gradient_tolerance = 1e-14;
     s.parameter_tolerance = 1e-12;
-    s.logging_type = ceres::SILENT;
-    s.num_threads = 1;
     return s;
 }
 
@@ -50,9 +42,9 @@ void run(ceres::Problem& problem, solution& s, const matrix_unknowns& at, int it
     // The loss is never a gain.
     problem.SetParameterLowerBound(s.p.data(), at.d(), 0.0);
     ceres::Solver::Summary summary;
-    ceres::Solve(solver_options(iterations), &problem, &summary);
+    ceres::Solve(precise_options(iterations), &problem, &summary);
     s.cost = summary.final_cost;
-    s.at_minimum = summary.termination_type == ceres::CONVERGENCE && summary.IsSolutionUsable();
+    s.stop = stop_of(summary, iterations);
 }
 
 solution magnitude_stage(const matrix_unknowns& at, const matrix_band& b, std::vector<double> p,
@@ -67,23 +59,18 @@ solution magnitude_stage(const matrix_unknowns& at, const matrix_band& b, std::v
 
 solution complex_stage(const matrix_unknowns& at, const matrix_band& b, solution s,
                        int iterations) {
+    double lines[2] = {s.lines.in_mm, s.lines.out_mm};
     ceres::Problem problem;
-    problem.AddResidualBlock(new matrix_complex_cost(at, b), nullptr, s.p.data(), s.lines);
+    problem.AddResidualBlock(new matrix_complex_cost(at, b), nullptr, s.p.data(), lines);
     run(problem, s, at, iterations);
+    s.lines = {lines[0], lines[1]};
     return s;
 }
 
-double cost_of(const matrix_unknowns& at, const matrix_band& b, const solution& s) {
-    const matrix_complex_cost cost(at, b);
-    return cost_at(cost, {s.p.data(), s.lines});
-}
-
-// The port lines most likely for the model p: the input's from S11, the
-// output's from S22, or, where S22 was not measured, from S21 (a single
-// pass, which is a reflection's at half the frequency).
+// Starts for the complex stage from the model p: the likeliest port lines
+// for it.
 std::vector<solution> line_starts(const matrix_unknowns& at, const matrix_band& b,
-                                  const std::vector<double>& p, double longest_mm) {
-    const measured_band& band = *b.band;
+                                  const std::vector<double>& p, const fit_options& o) {
     std::vector<std::complex<double>> s11, s22, s21;
     matrix_point r;
     for (double w : b.w) {
@@ -92,58 +79,8 @@ std::vector<solution> line_starts(const matrix_unknowns& at, const matrix_band& 
         s22.push_back(r.s22);
         s21.push_back(r.s21);
     }
-    constexpr int per_port = 3;
-    const auto in = line_candidates(s11, band.s11, band.freq_hz, longest_mm, per_port);
-    std::vector<solution> starts;
-    for (double l_in : in) {
-        std::vector<double> outs;
-        if (b.two_port) {
-            outs = line_candidates(s22, band.s22, band.freq_hz, longest_mm, per_port);
-        } else {
-            std::vector<std::complex<double>> through;
-            std::vector<double> half;
-            for (std::size_t k = 0; k < b.w.size(); ++k) {
-                through.push_back(s21[k] * std::polar(1.0, -beta_per_mm(band.freq_hz[k]) * l_in));
-                half.push_back(0.5 * band.freq_hz[k]);
-            }
-            outs = line_candidates(through, band.s21, half, longest_mm, per_port);
-        }
-        for (double l_out : outs) {
-            solution s;
-            s.p = p;
-            s.lines[0] = l_in;
-            s.lines[1] = l_out;
-            s.cost = cost_of(at, b, s);
-            starts.push_back(std::move(s));
-        }
-    }
-    std::sort(starts.begin(), starts.end(),
-              [](const solution& x, const solution& y) { return x.cost < y.cost; });
-    return starts;
-}
-
-// Half a wavelength more or less line at a port is nearly the same over a
-// narrow band: the neighbours are tried, and kept while better.
-solution across_half_waves(const matrix_unknowns& at, const matrix_band& b, solution best,
-                           double f0_mhz, int iterations) {
-    const double half_wave_mm = std::numbers::pi / beta_per_mm(f0_mhz * 1e6);
-    for (int round = 0; round < 4; ++round) {
-        solution promising;
-        for (int at_in : {-1, 0, 1})
-            for (int at_out : {-1, 0, 1}) {
-                if (at_in == 0 && at_out == 0) continue;
-                solution start = best;
-                start.lines[0] += at_in * half_wave_mm;
-                start.lines[1] += at_out * half_wave_mm;
-                solution s = complex_stage(at, b, std::move(start), std::min(iterations, 12));
-                if (s.cost < promising.cost) promising = std::move(s);
-            }
-        if (!(promising.cost < best.cost)) break;
-        solution s = complex_stage(at, b, std::move(promising), iterations);
-        if (!(s.cost < best.cost)) break;
-        best = std::move(s);
-    }
-    return best;
+    const matrix_complex_cost cost(at, b);
+    return fit::line_starts(*b.band, p, s11, s21, s22, cost, o);
 }
 
 std::string text(const char* format, double v) {
@@ -160,15 +97,15 @@ matrix_fit_result findings(const matrix_design& d, const matrix_unknowns& at, co
     r.band_high_hz = band.high_hz;
     r.points = int(band.size());
     r.one_and_a_half_port = !b.two_port;
-    r.lines = {s.lines[0], s.lines[1]};
+    r.lines = s.lines;
     const double fbw = d.bw_mhz / d.f0_mhz;
     double e21 = 0.0, e11 = 0.0;
     matrix_point point;
     for (std::size_t k = 0; k < band.size(); ++k) {
         respond(at, s.p.data(), b.w[k], point);
         const double beta = beta_per_mm(band.freq_hz[k]);
-        const auto in = std::polar(1.0, -beta * s.lines[0]),
-                   out = std::polar(1.0, -beta * s.lines[1]);
+        const auto in = std::polar(1.0, -beta * s.lines.in_mm),
+                   out = std::polar(1.0, -beta * s.lines.out_mm);
         e11 += std::norm(point.s11 * in * in - band.s11[k]);
         e21 += std::norm(point.s21 * in * out - band.s21[k]);
     }
@@ -179,7 +116,7 @@ matrix_fit_result findings(const matrix_design& d, const matrix_unknowns& at, co
                text("%.1f dB", r.rms_s11_db) + " over " + text("%.6g", band.low_hz * 1e-6) +
                " to " + text("%.6g MHz", band.high_hz * 1e-6);
     };
-    if (!s.at_minimum) {
+    if (!s.stop.at_minimum) {
         r.refusal =
             "the fit did not converge: the solver stopped short of a minimum; " + residual();
         return r;
@@ -200,7 +137,8 @@ matrix_fit_result findings(const matrix_design& d, const matrix_unknowns& at, co
     };
     const crosscoupled::coupling_matrix fitted = matrix_of(at, s.p.data());
     const matrix_complex_cost cost(at, b);
-    const std::vector<double> sigma = standard_deviations(cost, {s.p.data(), s.lines});
+    const double line_mm[2] = {s.lines.in_mm, s.lines.out_mm};
+    const std::vector<double> sigma = standard_deviations(cost, {s.p.data(), line_mm});
     const auto tuned = [&](double m_ii) {
         return crosscoupled::bandpass_frequency(-m_ii, d.f0_mhz, d.bw_mhz);
     };
@@ -270,7 +208,7 @@ matrix_fit_result findings(const matrix_design& d, const matrix_unknowns& at, co
 matrix_fit_result fit_coupling_matrix(const matrix_design& d, const design::filter_spec& f,
                                       const std::vector<double>& g, const measurement& m,
                                       const fit_options& o) {
-    const measured_band band = measured_band_of(f, g, m, o);
+    const measured_band band = measured_band_of(f, g, m, o, band_for(f, o));
     const matrix_band b = matrix_band_of(band, d.f0_mhz, d.bw_mhz);
     const measured_band coarse_points =
         thinned(band, std::max<std::size_t>(200, 30 * std::size_t(d.m.n)));
@@ -281,17 +219,22 @@ matrix_fit_result fit_coupling_matrix(const matrix_design& d, const design::filt
     start.push_back(std::isinf(d.qu) ? 0.0 : d.f0_mhz / (d.bw_mhz * d.qu));
 
     const solution first = magnitude_stage(at, coarse, start, o.max_iterations);
-    const std::vector<solution> starts = line_starts(at, coarse, first.p, o.longest_line_mm);
-    constexpr std::size_t tried = 3;
-    solution best;
-    for (std::size_t k = 0; k < std::min(tried, starts.size()); ++k) {
-        solution s = complex_stage(at, coarse, starts[k], o.max_iterations);
-        if (s.cost < best.cost) best = std::move(s);
-    }
+    const complex_run on_coarse = [&](solution from, int iterations) {
+        return complex_stage(at, coarse, std::move(from), iterations);
+    };
+    solution best =
+        best_of_starts(line_starts(at, coarse, first.p, o), on_coarse, o.max_iterations);
     if (best.p.empty()) best.p = first.p;
-    best = across_half_waves(at, coarse, std::move(best), d.f0_mhz, o.max_iterations);
-    const solution last = complex_stage(at, b, std::move(best), o.max_iterations);
-    return findings(d, at, b, last, o);
+    best = across_half_waves(d.f0_mhz * 1e6, std::move(best), on_coarse, o.max_iterations, 12);
+    best = complex_stage(at, b, std::move(best), o.max_iterations);
+    const complex_run on_band = [&](solution from, int iterations) {
+        return complex_stage(at, b, std::move(from), iterations);
+    };
+    const judged_lines last =
+        within_physical_bound(d.f0_mhz * 1e6, std::move(best), on_band, o.max_iterations);
+    matrix_fit_result r = findings(d, at, b, last.best, o);
+    if (r.converged) r.lines_alike = last.alike;
+    return r;
 }
 
 design::s_params matrix_measured_response(const crosscoupled::coupling_matrix& m,

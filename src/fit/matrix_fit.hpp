@@ -4,6 +4,7 @@
 // how sure the fit is of each.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct matrix_fit_result {
     double qu_ci95 = 0.0;
     double loss = 0.0;  // Fo / (BW Qu), as the matrix's response takes it
     port_lines lines;
+    std::optional<port_lines> lines_alike;  // as fit_result's
     // Elements out of tolerance by more than their 95 % interval: what to
     // turn; `unsure`, those out of tolerance by less, which the measurement
     // does not tell apart from nominal.

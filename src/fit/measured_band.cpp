@@ -74,20 +74,31 @@ void compare_passbands(const design::filter_spec& f, const std::vector<double>& 
                         ": it is not a measurement of this filter");
 }
 
+// |S21|^2 of every point.
+design::sampled_passband whole_passband(const measurement& m) {
+    std::vector<double> power;
+    for (const auto s21 : m.s21) power.push_back(std::norm(s21));
+    return design::half_power_band(m.freq, power);
+}
+
 }  // namespace
-
-bool fit_band::holds(double freq_hz) const {
-    return freq_hz >= low_hz - slack_hz() && freq_hz <= high_hz + slack_hz();
-}
-
-fit_band band_for(const design::filter_spec& f, const fit_options& options) {
-    const bool given = options.band_low_hz != 0.0 || options.band_high_hz != 0.0;
-    if (given) return {options.band_low_hz, options.band_high_hz};
-    return {(f.f0 - 1.5 * f.bw) * 1e6, (f.f0 + 1.5 * f.bw) * 1e6};
-}
 
 measured_band measured_band_of(const design::filter_spec& f, const std::vector<double>& g,
                                const measurement& m, const fit_options& options) {
+    const design::sampled_passband whole = m.passband ? *m.passband : whole_passband(m);
+    const double first = m.freq.empty() ? 0.0 : m.freq.front();
+    const double last = m.freq.empty() ? 0.0 : m.freq.back();
+    measured_band b =
+        measured_band_of(f, g, m, options, band_for(f, g, options, whole, first, last));
+    const fit_band unasked = band_for(f, g, {}, whole, first, last);
+    b.default_low_hz = unasked.low_hz;
+    b.default_high_hz = unasked.high_hz;
+    return b;
+}
+
+measured_band measured_band_of(const design::filter_spec& f, const std::vector<double>& g,
+                               const measurement& m, const fit_options& options,
+                               const fit_band& edges) {
     if (f.design == filter_design::bandstop)
         throw fit_error("the fit is of a coupled-resonator bandpass design, not a bandstop one");
     if (f.n < 1 || std::size_t(f.n) > design::most_resonators || !(f.f0 > 0.0) ||
@@ -118,7 +129,10 @@ measured_band measured_band_of(const design::filter_spec& f, const std::vector<d
     }
 
     measured_band b;
-    const fit_band edges = band_for(f, options);
+    b.origin = edges.origin;
+    const fit_band unasked = band_for(f, {});
+    b.default_low_hz = unasked.low_hz;
+    b.default_high_hz = unasked.high_hz;
     b.low_hz = edges.low_hz;
     b.high_hz = edges.high_hz;
     if (!(b.low_hz > 0.0) || !(b.high_hz > b.low_hz) || !std::isfinite(b.high_hz))
@@ -167,6 +181,9 @@ measured_band thinned(const measured_band& b, std::size_t at_most) {
     t.measured = b.measured;
     t.designed = b.designed;
     t.two_port = b.two_port;
+    t.origin = b.origin;
+    t.default_low_hz = b.default_low_hz;
+    t.default_high_hz = b.default_high_hz;
     for (std::size_t i = 0; i < b.size(); i += step) {
         t.freq_hz.push_back(b.freq_hz[i]);
         t.freq_mhz.push_back(b.freq_mhz[i]);

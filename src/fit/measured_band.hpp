@@ -13,6 +13,8 @@ namespace brantover::fit {
 
 struct measured_band {
     double low_hz = 0.0, high_hz = 0.0;
+    band_origin origin = band_origin::design;
+    double default_low_hz = 0.0, default_high_hz = 0.0;  // the band chosen when none is given
     std::vector<double> freq_hz, freq_mhz;
     std::vector<std::complex<double>> s11, s21, s12, s22;
     // The passbands the measurement and the design's own circuit show over
@@ -25,8 +27,8 @@ struct measured_band {
     std::size_t size() const { return freq_hz.size(); }
 };
 
-// The measured points in the band of the options (Fo -+ 1.5 BW when none
-// is given). Throws fit_error for a measurement that cannot be fitted: not
+// The measured points in the band of the options (band_for chooses one
+// when none is given). Throws fit_error for a measurement that cannot be fitted: not
 // a bandpass design, inconsistent or non-finite data, a band the
 // measurement does not cover, too few points in it, no passband, a passband
 // that runs past an edge of the band where the design's does not (the
@@ -34,6 +36,11 @@ struct measured_band {
 // zeros than the design has resonators.
 measured_band measured_band_of(const design::filter_spec& f, const std::vector<double>& g,
                                const measurement& m, const fit_options& options);
+// The same over the band `band` (band_for(f, options): the options' or Fo
+// -+ 1.5 BW), not one chosen about the measured passband.
+measured_band measured_band_of(const design::filter_spec& f, const std::vector<double>& g,
+                               const measurement& m, const fit_options& options,
+                               const fit_band& band);
 
 // Every k-th point of the band, k the smallest step that leaves at most
 // `at_most` points: enough to find the way, cheaper to search with.

@@ -5,6 +5,7 @@
 
 #include "fit/line_search.hpp"
 #include "fit/model.hpp"
+#include "fit/stage_costs.hpp"
 
 namespace brantover::fit {
 
@@ -57,6 +58,23 @@ std::vector<port_lines> line_pairs(const measured_band& band,
     return pairs;
 }
 
+std::vector<solution> line_starts(const measured_band& band, const std::vector<double>& p,
+                                  const std::vector<std::complex<double>>& s11,
+                                  const std::vector<std::complex<double>>& s21,
+                                  const std::vector<std::complex<double>>& s22,
+                                  const ceres::CostFunction& cost, const fit_options& o) {
+    std::vector<solution> starts;
+    for (const port_lines& lines : line_pairs(band, s11, s21, s22, o)) {
+        solution s;
+        s.p = p;
+        s.lines = lines;
+        const double l[2] = {lines.in_mm, lines.out_mm};
+        s.cost = cost_at(cost, {s.p.data(), l});
+        starts.push_back(std::move(s));
+    }
+    return starts;
+}
+
 solution best_of_starts(std::vector<solution> starts, const complex_run& run, int iterations) {
     std::sort(starts.begin(), starts.end(),
               [](const solution& a, const solution& b) { return a.cost < b.cost; });
@@ -91,6 +109,50 @@ solution across_half_waves(double f0_hz, solution best, const complex_run& run, 
         best = std::move(s);
     }
     return best;
+}
+
+judged_lines within_physical_bound(double f0_hz, solution best, const complex_run& run,
+                                   int iterations) {
+    const double half_wave_mm = std::numbers::pi / beta_per_mm(f0_hz);
+    const double slack = 0.02 * half_wave_mm;
+    const auto physical = [&](const port_lines& l) {
+        return l.in_mm >= -slack && l.out_mm >= -slack;
+    };
+    // Half a wave towards 0 .. half a wave at a port, or none.
+    const auto towards = [&](double mm) {
+        return mm < -slack ? half_wave_mm : mm > half_wave_mm - slack ? -half_wave_mm : 0.0;
+    };
+    const double at_in = towards(best.lines.in_mm), at_out = towards(best.lines.out_mm);
+    std::vector<port_lines> shifts;
+    if (at_in != 0.0) shifts.push_back({at_in, 0.0});
+    if (at_out != 0.0) shifts.push_back({0.0, at_out});
+    if (at_in != 0.0 && at_out != 0.0) shifts.push_back({at_in, at_out});
+
+    judged_lines judged;
+    judged.best = best;
+    for (const port_lines& shift : shifts) {
+        solution start = best;
+        start.lines.in_mm += shift.in_mm;
+        start.lines.out_mm += shift.out_mm;
+        solution s = run(std::move(start), iterations);
+        const double cost = judged.best.cost;
+        if (!(s.cost <= 2.0 * cost)) continue;
+        if (s.cost < 0.5 * cost) {
+            judged.best = std::move(s);
+            judged.alike.reset();
+            continue;
+        }
+        // Alike: the physical pair of the two; of two as physical, the better.
+        const bool taken =
+            physical(s.lines) != physical(judged.best.lines) ? physical(s.lines) : s.cost < cost;
+        if (taken) {
+            judged.alike = judged.best.lines;
+            judged.best = std::move(s);
+        } else {
+            judged.alike = s.lines;
+        }
+    }
+    return judged;
 }
 
 }  // namespace brantover::fit

@@ -8,6 +8,7 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "fit/fit.hpp"
@@ -41,6 +42,15 @@ std::vector<port_lines> line_pairs(const measured_band& band,
                                    const std::vector<std::complex<double>>& s22,
                                    const fit_options& o);
 
+// Starts for the complex stage from the model p, whose S11, S21 and S22
+// (without lines) at the band's points are given: p with each of the
+// line_pairs, and `cost` (of p and the two lines) there.
+std::vector<solution> line_starts(const measured_band& band, const std::vector<double>& p,
+                                  const std::vector<std::complex<double>>& s11,
+                                  const std::vector<std::complex<double>>& s21,
+                                  const std::vector<std::complex<double>>& s22,
+                                  const ceres::CostFunction& cost, const fit_options& o);
+
 // The complex stage run from a start for at most the given iterations.
 using complex_run = std::function<solution(solution start, int iterations)>;
 
@@ -58,5 +68,22 @@ solution best_of_starts(std::vector<solution> starts, const complex_run& run, in
 // `quick`: the iterations of each short run.
 solution across_half_waves(double f0_hz, solution best, const complex_run& run, int iterations,
                            int quick);
+
+// The port lines the measurement allows. A line shorter than 0 (beyond a
+// slack of 2 % of half a wavelength at Fo) would put the measurement's
+// reference plane inside the filter, where no connector is; a line longer
+// than half a wavelength has a neighbour half a wave shorter that over a
+// narrow band looks much the same. Each such line is tried half a wave
+// longer or shorter with a full run from `best`: a pair that fits better
+// is taken; one that fits nearly as well (its cost within twice the
+// best's, the rms residual within 3 dB, which a model's own error spans on
+// a real filter) cannot be told from it by the measurement, and the pair
+// without a line below 0 is taken, the other said beside it.
+struct judged_lines {
+    solution best;
+    std::optional<port_lines> alike;  // the pair that fits nearly as well
+};
+judged_lines within_physical_bound(double f0_hz, solution best, const complex_run& run,
+                                   int iterations);
 
 }  // namespace brantover::fit

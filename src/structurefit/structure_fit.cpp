@@ -73,21 +73,12 @@ std::vector<solution> line_starts(const realize::tem_structure& drawn,
         s22.push_back(s.s22);
     }
     const structure_cost cost(drawn, band, stage::complex);
-    std::vector<solution> starts;
-    for (const fit::port_lines& lines : fit::line_pairs(band, s11, s21, s22, o)) {
-        solution s;
-        s.p = p;
-        s.lines = lines;
-        const double l[2] = {lines.in_mm, lines.out_mm};
-        s.cost = fit::cost_at(cost, {s.p.data(), l});
-        starts.push_back(std::move(s));
-    }
-    return starts;
+    return fit::line_starts(band, p, s11, s21, s22, cost, o);
 }
 
-solution search(const design::filter_spec& f, const realize::tem_structure& drawn,
-                const fit::measured_band& band, const fit::measured_band& coarse,
-                std::vector<double> start, const fit::fit_options& o) {
+fit::judged_lines search(const design::filter_spec& f, const realize::tem_structure& drawn,
+                         const fit::measured_band& band, const fit::measured_band& coarse,
+                         std::vector<double> start, const fit::fit_options& o) {
     const structure_unknowns at{f.n};
     solution first;
     first.p = std::move(start);
@@ -106,7 +97,11 @@ solution search(const design::filter_spec& f, const realize::tem_structure& draw
     // within a few iterations.
     constexpr int quick = 5;
     best = fit::across_half_waves(f.f0 * 1e6, std::move(best), run, o.max_iterations, quick);
-    return run_stage(drawn, band, std::move(best), stage::complex, o.max_iterations);
+    best = run_stage(drawn, band, std::move(best), stage::complex, o.max_iterations);
+    const fit::complex_run whole = [&](solution from, int iterations) {
+        return run_stage(drawn, band, std::move(from), stage::complex, iterations);
+    };
+    return fit::within_physical_bound(f.f0 * 1e6, std::move(best), whole, o.max_iterations);
 }
 
 std::string format(const char* pattern, double v) {
@@ -172,6 +167,9 @@ structure_fit_result findings(const design::filter_spec& f, const realize::reali
     fit::fit_result& common = x.fit;
     common.band_low_hz = band.low_hz;
     common.band_high_hz = band.high_hz;
+    common.band_from = band.origin;
+    common.default_low_hz = band.default_low_hz;
+    common.default_high_hz = band.default_high_hz;
     common.points = int(band.size());
     common.one_and_a_half_port = !band.two_port;
     x.fitted = changed_structure(r.model, s.p);
@@ -214,13 +212,7 @@ structure_fit_result findings(const design::filter_spec& f, const realize::reali
     why = fit::beside_passbands(band, why);
     if (!why.empty()) {
         structure_fit_result refused;
-        refused.fit.refusal = std::move(why);
-        refused.fit.rms_s21_db = common.rms_s21_db;
-        refused.fit.rms_s11_db = common.rms_s11_db;
-        refused.fit.band_low_hz = common.band_low_hz;
-        refused.fit.band_high_hz = common.band_high_hz;
-        refused.fit.points = common.points;
-        refused.fit.one_and_a_half_port = common.one_and_a_half_port;
+        refused.fit = fit::refused(common, std::move(why));
         return refused;
     }
     common.converged = true;
@@ -263,16 +255,15 @@ structure_fit_result findings(const design::filter_spec& f, const realize::reali
 // the fit lands in a minimum of its own, and the intervals, taken at that
 // minimum, do not cover the truth. Refused before any fitting, with the
 // band that tells them apart.
-void refuse_part_of_passband(const design::filter_spec& f, const fit::measured_band& band) {
+void refuse_part_of_passband(const fit::measured_band& band) {
     if (!band.designed.open_below && !band.designed.open_above) return;
-    const fit::fit_band whole = fit::band_for(f, {});
     throw fit::fit_error("the band " + format("%.6g", band.low_hz * 1e-6) + " to " +
                          format("%.6g MHz", band.high_hz * 1e-6) +
                          " holds only part of the design's passband: the structure's screws, "
                          "couplings and taps cannot be told apart on it; the default band, " +
-                         format("%.6g", whole.low_hz * 1e-6) + " to " +
-                         format("%.6g MHz", whole.high_hz * 1e-6) +
-                         " (Fo -+ 1.5 BW), holds it whole");
+                         format("%.6g", band.default_low_hz * 1e-6) + " to " +
+                         format("%.6g MHz", band.default_high_hz * 1e-6) +
+                         " (without --band), holds it whole");
 }
 
 }  // namespace
@@ -287,7 +278,7 @@ structure_fit_result fit_structure(const design::filter_spec& f, const std::vect
                                    const realize::realization& r, const fit::measurement& m,
                                    const fit::fit_options& o) {
     const fit::measured_band band = fit::measured_band_of(f, g, m, o);
-    refuse_part_of_passband(f, band);
+    refuse_part_of_passband(band);
     const fit::measured_band coarse = fit::thinned(band, search_points(f.n));
     const std::vector<double> sensitivity = mhz_per_pf(r.model, f.f0 * 1e6);
     const structure_unknowns at{f.n};
@@ -304,14 +295,16 @@ structure_fit_result fit_structure(const design::filter_spec& f, const std::vect
             for (int i = 1; i <= f.n; ++i)
                 start[std::size_t(at.c(i))] =
                     offset(random) * f.bw / sensitivity[std::size_t(i - 1)];
-        solution s = search(f, r.model, band, coarse, std::move(start), o);
+        const fit::judged_lines judged = search(f, r.model, band, coarse, std::move(start), o);
+        const solution& s = judged.best;
         structure_fit_result x = findings(f, r, band, s, sensitivity, o);
+        if (x.fit.converged) x.fit.lines_alike = judged.alike;
         // A model at a minimum that matches the measurement with values no
         // such part has explains it as another filter: the refusal stands.
         const bool matched = s.stop.at_minimum && x.fit.rms_s21_db <= o.acceptable_rms_db &&
                              x.fit.rms_s11_db <= o.acceptable_rms_db;
         if (x.fit.converged || matched) return x;
-        if (s.cost < best.cost) best = std::move(s);
+        if (s.cost < best.cost) best = s;
     }
     return findings(f, r, band, best, sensitivity, o);
 }

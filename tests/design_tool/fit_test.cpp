@@ -273,7 +273,8 @@ TEST_F(fit_tool, DenseMeasurementThinnedOnce) {
 }
 
 // The README's filter made by brantover-design at another Fo. A few % of BW
-// off is what the fit is for: every resonator 2 MHz high, to be lowered.
+// off is what the fit is for: every resonator 2 MHz high, to be lowered;
+// 20 MHz off, the band follows the measured passband.
 // 100 MHz off, its passband runs past the band's upper edge: refused, with
 // the passband found, its lower 3 dB edge where the Chebyshev prototype puts
 // it, cosh(acosh(1/eps)/n) BW/Fo below 1 in f/Fo - Fo/f.
@@ -295,6 +296,15 @@ TEST_F(fit_tool, MeasurementOfAnotherFoAdvisedOrRefused) {
         EXPECT_NEAR(v.at("fit_tune_resonator," + std::to_string(i) + ","), -2.0, 1e-4) << i;
     }
     EXPECT_EQ(v.count("fit_tune_k,1,2"), 0u);
+
+    // 20 MHz off, the band follows the passband: its 3 dB edges 20 MHz above
+    // the design's 971.44 and 1029.40 MHz, with the design's skirts beside
+    // (46.44 and 45.60 MHz), on a grid of BW / 100.
+    const tool_result off = run(with(named, {"--fit", made_at("1020", "off.s2p")}));
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_NE(off.out.find("fitted over 944.50 to 1095.00 MHz"), std::string::npos) << off.out;
+    EXPECT_NE(off.out.find("The band is chosen about the measured passband"), std::string::npos);
+    EXPECT_NE(off.out.find("resonator 3: 20.00 MHz high"), std::string::npos) << off.out;
 
     const tool_result far = run(with(named, {"--fit", made_at("1100", "far.s2p")}));
     expect_failure(far,

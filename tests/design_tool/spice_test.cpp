@@ -12,6 +12,7 @@
 #include "realize/response_figures.hpp"
 #include "shared/physical_constants.hpp"
 #include "spice/netlist.hpp"
+#include "support/spice_measurement.hpp"
 #include "tools/touchstone_file.hpp"
 
 namespace brantover::design_tool::testing {
@@ -98,20 +99,12 @@ realize::tem_structure structure_from_rows(const quantity_rows& q) {
 }
 
 #ifdef BRANTOVER_NGSPICE
-// Runs ngspice on `netlist` from the folder `from`; true when it wrote
-// `s2p` and said no error. ngspice 39 ends a batch run that has no .print
-// line with status 1 whatever its control commands did, so its status
-// tells nothing.
+// Runs ngspice on `netlist` from the folder `from`: it wrote `s2p` and said
+// no error.
 ::testing::AssertionResult run_ngspice(const std::string& netlist, const std::string& s2p,
                                        const std::string& from) {
-    std::filesystem::create_directories(from);
-    std::filesystem::remove(s2p);
-    const std::string log = from + "/ngspice.log";
-    const std::string command =
-        "cd '" + from + "' && " + BRANTOVER_NGSPICE + " -b '" + netlist + "' > '" + log + "' 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string said = read_file(log);
-    if (status != -1 && std::filesystem::exists(s2p) && said.find("rror") == std::string::npos)
+    std::string said;
+    if (brantover::testing::run_ngspice(BRANTOVER_NGSPICE, netlist, s2p, from, said))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << said;
 }

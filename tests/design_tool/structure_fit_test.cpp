@@ -125,5 +125,18 @@ TEST_F(structure_fit_tool, TextInScrewTerms) {
     EXPECT_NE(drawn.out.find("nothing to turn"), std::string::npos) << drawn.out;
 }
 
+// The shipped full-wave simulation of the combline example (openEMS, fine
+// mesh, lossless) fitted at the default band: the structure's model is
+// accepted and follows it to -30 dB rms in S21 or better.
+TEST_F(structure_fit_tool, FullWaveMeasurementFitted) {
+    const std::string file =
+        std::string(BRANTOVER_TEST_DIR) + "/../docs/fullwave/combline-openems-fine.s2p";
+    const tool_result r = run(with(realized_example, {"combline", "--fit", file, "--csv"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto v = values_of(r.out);
+    ASSERT_EQ(v.count("fit_rms_s21,,"), 1u) << r.out;
+    EXPECT_LE(v.at("fit_rms_s21,,"), -30.0);
+}
+
 }  // namespace
 }  // namespace brantover::design_tool::testing

@@ -43,7 +43,7 @@ inline measurement measured(const built_filter& b, const std::vector<double>& fr
 
 // The same measurement with its ports exchanged.
 inline measurement turned_round(const measurement& m) {
-    return {m.freq, m.s22, m.s12, m.s21, m.s11};
+    return {m.freq, m.s22, m.s12, m.s21, m.s11, m.passband};
 }
 
 }  // namespace brantover::fit::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -155,6 +156,50 @@ TEST(Fit, FindsFilterFarFromItsDesign) {
     expect_truth(r, b, d.f, "far off");
 }
 
+// Without --band the band follows the measured passband: a filter built
+// off its design (every resonator 0.4 BW high) measured from Fo - BW to Fo
+// + 1.75 BW, where Fo -+ 1.5 BW is not measured, is fitted over its own
+// passband with the design's skirts, cut to the sweep where that leaves
+// half of each; a filter on its design, over Fo -+ 1.2 BW, over the
+// design's band cut to the sweep. A filter two bandwidths off keeps the
+// design's band, whose checks refuse it as too far from its design.
+TEST(Fit, BandChoosesItselfFromTheMeasuredPassband) {
+    const design_case d = chebyshev(5, 50.0);
+    struct case_ {
+        const char* what;
+        double offset_bw, low_bw, high_bw;  // resonators' offset, the sweep about Fo
+        band_origin origin;
+        double band_low_mhz, band_high_mhz;
+    };
+    // The design's 3 dB passband is 971.44 to 1029.40 MHz: skirts of 46.44
+    // and 45.60 MHz inside Fo -+ 1.5 BW.
+    const case_ cases[] = {
+        {"off its design", 0.4, -1.0, 1.75, band_origin::measured_passband, 950.0, 1087.5},
+        {"on its design, a narrow sweep", 0.0, -1.2, 1.2, band_origin::design, 940.0, 1060.0},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        built_filter b;
+        b.chain = design::designed_chain(d.f, d.g);
+        for (double& f : b.chain.f) f += c.offset_bw * d.f.bw;
+        b.lines = {30.0, 50.0};
+        const measurement m =
+            measured(b, testing::sweep_hz((d.f.f0 + c.low_bw * d.f.bw) * 1e6,
+                                          (d.f.f0 + c.high_bw * d.f.bw) * 1e6, 801));
+        const fit_result r = fit_measurement(d.f, d.g, m);
+        EXPECT_EQ(r.band_from, c.origin);
+        EXPECT_NEAR(r.band_low_hz * 1e-6, c.band_low_mhz, 0.5);
+        EXPECT_NEAR(r.band_high_hz * 1e-6, c.band_high_mhz, 0.5);
+        expect_truth(r, b, d.f, c.what);
+    }
+    built_filter far;
+    far.chain = design::designed_chain(d.f, d.g);
+    for (double& f : far.chain.f) f += 2.0 * d.f.bw;
+    EXPECT_THROW(measured_band_of(d.f, d.g, measured(far, testing::sweep_hz(800e6, 1250e6, 1801)),
+                                  fit_options{}),
+                 fit_error);
+}
+
 // A measurement the model cannot explain (a maximally flat filter of six
 // resonators, its reflection zeros all at Fo, fitted as a Chebyshev filter
 // of three) is refused for its residual, with the residual reached and no
@@ -166,12 +211,18 @@ TEST(Fit, ModelThatCannotFitIsNotConverged) {
     six.g = design::element_values(six.f);
     built_filter b;
     b.chain = design::designed_chain(six.f, six.g);
-    const fit_result r =
-        fit_measurement(three.f, three.g, measured(b, default_sweep(three.f, 301)));
+    const measurement m = measured(b, default_sweep(three.f, 301));
+    const fit_result r = fit_measurement(three.f, three.g, m);
     EXPECT_FALSE(r.converged);
     EXPECT_GT(std::max(r.rms_s21_db, r.rms_s11_db), -30.0);
     EXPECT_LT(r.rms_s21_db, 0.0);
-    EXPECT_EQ(r.points, 301);
+    // The points of the band chosen about the measured passband, narrower
+    // than the design's.
+    const auto in_band = std::count_if(m.freq.begin(), m.freq.end(), [&](double f) {
+        return f >= r.band_low_hz && f <= r.band_high_hz;
+    });
+    EXPECT_EQ(r.band_from, band_origin::measured_passband);
+    EXPECT_EQ(r.points, in_band);
     EXPECT_TRUE(r.resonators.empty());
     EXPECT_TRUE(r.k.empty());
     EXPECT_TRUE(r.advice.empty());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "design/circuit.hpp"
 #include "design/prototype.hpp"
 #include "fit/fit.hpp"
 #include "fit/model.hpp"
@@ -51,35 +52,45 @@ inline realize::tem_structure built_structure(const realize::tem_structure& draw
     return t;
 }
 
-// The structure measured at the frequencies through port lines (mm), each
-// S-parameter with its own noise; a 1.5-port analyser's file with S12 and
-// S22 written as zeros where `one_and_a_half_port`.
+// A filter's S-parameters `s` at the frequencies seen through port lines
+// (mm), each S-parameter with its own noise; a 1.5-port analyser's file
+// with S12 and S22 written as zeros where `one_and_a_half_port`.
+inline fit::measurement seen_through(const std::vector<double>& freq_hz,
+                                     const std::vector<design::s_params>& s,
+                                     const fit::port_lines& lines, const fit::testing::noise& n,
+                                     unsigned seed, bool one_and_a_half_port = false) {
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> db(0.0, n.db), deg(0.0, n.deg);
+    const auto noisy = [&](std::complex<double> v) {
+        return v * std::polar(std::pow(10.0, db(random) / 20.0),
+                              deg(random) * std::numbers::pi / 180.0);
+    };
+    fit::measurement m;
+    for (std::size_t k = 0; k < freq_hz.size(); ++k) {
+        const double beta = fit::beta_per_mm(freq_hz[k]);
+        const auto in = std::polar(1.0, -beta * lines.in_mm);
+        const auto out = std::polar(1.0, -beta * lines.out_mm);
+        m.freq.push_back(freq_hz[k]);
+        m.s11.push_back(noisy(s[k].s11 * in * in));
+        m.s21.push_back(noisy(s[k].s21 * in * out));
+        const std::complex<double> s12 = noisy(s[k].s12 * in * out),
+                                   s22 = noisy(s[k].s22 * out * out);
+        m.s12.push_back(one_and_a_half_port ? 0.0 : s12);
+        m.s22.push_back(one_and_a_half_port ? 0.0 : s22);
+    }
+    return m;
+}
+
+// The structure's own TEM model measured at the frequencies, as above.
 inline fit::measurement measured_structure(const realize::tem_structure& t,
                                            const std::vector<double>& freq_hz,
                                            const fit::port_lines& lines,
                                            const fit::testing::noise& n, unsigned seed,
                                            bool one_and_a_half_port = false) {
-    std::mt19937_64 random(seed);
-    std::normal_distribution<double> db(0.0, n.db), deg(0.0, n.deg);
-    const auto noisy = [&](std::complex<double> s) {
-        return s * std::polar(std::pow(10.0, db(random) / 20.0),
-                              deg(random) * std::numbers::pi / 180.0);
-    };
     const realize::tem_model model(t, true);
-    fit::measurement m;
-    for (const double freq : freq_hz) {
-        const design::s_params s = model.response(freq);
-        const double beta = fit::beta_per_mm(freq);
-        const auto in = std::polar(1.0, -beta * lines.in_mm);
-        const auto out = std::polar(1.0, -beta * lines.out_mm);
-        m.freq.push_back(freq);
-        m.s11.push_back(noisy(s.s11 * in * in));
-        m.s21.push_back(noisy(s.s21 * in * out));
-        const std::complex<double> s12 = noisy(s.s12 * in * out), s22 = noisy(s.s22 * out * out);
-        m.s12.push_back(one_and_a_half_port ? 0.0 : s12);
-        m.s22.push_back(one_and_a_half_port ? 0.0 : s22);
-    }
-    return m;
+    std::vector<design::s_params> s;
+    for (const double freq : freq_hz) s.push_back(model.response(freq));
+    return seen_through(freq_hz, s, lines, n, seed, one_and_a_half_port);
 }
 
 }  // namespace brantover::testing

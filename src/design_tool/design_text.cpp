@@ -387,8 +387,11 @@ void fit_advice(std::string& s, const design_sheet& sheet, const fit_sheet& fitt
             line(s, "tell these from nominal (the default band, %.*f to %.*f MHz, tells more);",
                  mhz_decimals(f.bw), r.default_low_hz * 1e-6, mhz_decimals(f.bw),
                  r.default_high_hz * 1e-6);
-        else
-            line(s, "tell these from nominal (a measurement with less noise tells more);");
+        else {
+            line(s,
+                 "tell these from nominal (the interval holds the noise and what the model does");
+            line(s, "not follow of the filter);");
+        }
         line(s, "not to turn yet:");
         for (const fit::tuning_advice& a : r.unsure) line(s, "  %s", said(a).c_str());
     }

@@ -94,7 +94,7 @@ fit_result findings(const design::filter_spec& f, const std::vector<double>& g,
     const std::vector<double> p = unknowns_of(f, fitted);
     const double line_mm[2] = {lines.in_mm, lines.out_mm};
     const complex_cost cost(f, band, model);
-    const std::vector<double> sigma = standard_deviations(cost, {p.data(), line_mm});
+    const std::vector<double> sigma = standard_deviations(cost, {p.data(), line_mm}, band.size());
     const auto relative = [&](int k) {
         return ci95_factor * 100.0 * sigma[std::size_t(k)] / std::fabs(p[std::size_t(k)]);
     };

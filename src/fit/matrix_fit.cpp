@@ -138,7 +138,7 @@ matrix_fit_result findings(const matrix_design& d, const matrix_unknowns& at, co
     const crosscoupled::coupling_matrix fitted = matrix_of(at, s.p.data());
     const matrix_complex_cost cost(at, b);
     const double line_mm[2] = {s.lines.in_mm, s.lines.out_mm};
-    const std::vector<double> sigma = standard_deviations(cost, {s.p.data(), line_mm});
+    const std::vector<double> sigma = standard_deviations(cost, {s.p.data(), line_mm}, b.w.size());
     const auto tuned = [&](double m_ii) {
         return crosscoupled::bandpass_frequency(-m_ii, d.f0_mhz, d.bw_mhz);
     };

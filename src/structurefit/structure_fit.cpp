@@ -220,7 +220,8 @@ structure_fit_result findings(const design::filter_spec& f, const realize::reali
     // How sure: the unknowns' 95 % intervals, in each value's terms.
     const double line_mm[2] = {s.lines.in_mm, s.lines.out_mm};
     const structure_cost cost(r.model, band, stage::complex);
-    const std::vector<double> sigma = fit::standard_deviations(cost, {s.p.data(), line_mm});
+    const std::vector<double> sigma =
+        fit::standard_deviations(cost, {s.p.data(), line_mm}, band.size());
     const auto ci = [&](int u) { return fit::ci95_factor * sigma[std::size_t(u)]; };
     for (int i = 1; i <= f.n; ++i) {
         x.extra_ci95_pf.push_back(ci(at.c(i)));

@@ -188,35 +188,45 @@ TEST_F(fit_tool, DesignFromItsOwnTouchstoneFile) {
 TEST_F(fit_tool, RealizedStructureFittedByTheLinesModel) {
     struct case_row {
         const char* kind;
+        const char* bw;
         std::vector<std::string> fit_options;
         const char* model;
         double theta0;
     };
+    // The interdigital filter of 10 % is followed less closely (-34 dB of
+    // |dS11|): its residuals run smoothly from point to point, and its
+    // intervals widen so that what the model leaves is not named to turn.
     const case_row cases[] = {
-        {"interdigital", {}, "follow frequency as quarter-wave lines", 90.0},
+        {"interdigital", "50", {}, "follow frequency as quarter-wave lines", 90.0},
+        {"interdigital", "100", {}, "follow frequency as quarter-wave lines", 90.0},
         {"combline",
+         "50",
          {"--theta0", "45"},
          "follow frequency as combline lines of 45 degrees at Fo",
          45.0},
     };
     for (const case_row& c : cases) {
-        const std::string measured = at(std::string(c.kind) + ".s2p");
-        ASSERT_EQ(run(with(named, {"--realize", c.kind, "--touchstone", measured})).status, 0);
-        const auto args = with(with(named, c.fit_options), {"--fit", measured});
+        SCOPED_TRACE(std::string(c.kind) + " " + c.bw);
+        std::vector<std::string> filter = named;
+        filter[7] = c.bw;
+        const std::string measured = at(std::string(c.kind) + c.bw + ".s2p");
+        ASSERT_EQ(run(with(filter, {"--realize", c.kind, "--touchstone", measured})).status, 0);
+        const auto args = with(with(filter, c.fit_options), {"--fit", measured});
         const tool_result text = run(args);
         ASSERT_EQ(text.status, 0) << c.kind << ": " << text.err;
         EXPECT_NE(text.out.find(c.model), std::string::npos) << text.out;
-        EXPECT_NE(text.out.find("nothing to turn"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("othing to turn"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("To turn"), std::string::npos) << text.out;
         const auto v = csv_values(run(with(args, {"--csv"})).out);
         EXPECT_EQ(v.at("fit_model_theta0,,"), c.theta0) << c.kind;
     }
-    const tool_result quarter = run(with(named, {"--fit", at("combline.s2p")}));
+    const tool_result quarter = run(with(named, {"--fit", at("combline50.s2p")}));
     EXPECT_EQ(quarter.status, 2);
     EXPECT_NE(quarter.err.find("a combline filter's fit follows its lines with --theta0"),
               std::string::npos)
         << quarter.err;
     const tool_result out_of_range =
-        run(with(named, {"--theta0", "80", "--fit", at("combline.s2p")}));
+        run(with(named, {"--theta0", "80", "--fit", at("combline50.s2p")}));
     EXPECT_EQ(out_of_range.status, 2);
     EXPECT_NE(out_of_range.err.find("--theta0 must be from 20 to 75 degrees, not 80"),
               std::string::npos)

@@ -181,7 +181,22 @@ design::resonator_chain nominal_of(const design::filter_spec& f, const std::vect
     }
     b.low_hz = b.freq_hz.front();
     b.high_hz = b.freq_hz.back();
-    const solution s = magnitude_stage(f, lines, b, unknowns_of(f, designed), o);
+    const std::vector<double> start = unknowns_of(f, designed);
+    solution s = magnitude_stage(f, lines, b, start, o);
+    // A design the same from either port (every Chebyshev, Butterworth or
+    // Bessel one) has nominal values the same from either port; the
+    // magnitudes leave a little of their trade between the two halves
+    // undecided, which would show as one end's element off its target.
+    const unknowns at{f.n};
+    const std::vector<double> turned = mirrored(at, start);
+    bool symmetric = true;
+    for (std::size_t k = 0; k < start.size(); ++k)
+        symmetric =
+            symmetric && std::fabs(turned[k] - start[k]) <= 1e-9 * (1.0 + std::fabs(start[k]));
+    if (symmetric) {
+        const std::vector<double> other = mirrored(at, s.p);
+        for (std::size_t k = 0; k < s.p.size(); ++k) s.p[k] = 0.5 * (s.p[k] + other[k]);
+    }
     return chain_of(f, s.p);
 }
 

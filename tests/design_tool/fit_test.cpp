@@ -195,7 +195,8 @@ TEST_F(fit_tool, RealizedStructureFittedByTheLinesModel) {
     };
     // The interdigital filter of 10 % is followed less closely (-34 dB of
     // |dS11|): its residuals run smoothly from point to point, and its
-    // intervals widen so that what the model leaves is not named to turn.
+    // intervals widen so that what the model leaves is not named to turn;
+    // nor is one end's element for targets that differ from the other's.
     const case_row cases[] = {
         {"interdigital", "50", {}, "follow frequency as quarter-wave lines", 90.0},
         {"interdigital", "100", {}, "follow frequency as quarter-wave lines", 90.0},
@@ -217,6 +218,16 @@ TEST_F(fit_tool, RealizedStructureFittedByTheLinesModel) {
         EXPECT_NE(text.out.find(c.model), std::string::npos) << text.out;
         EXPECT_NE(text.out.find("othing to turn"), std::string::npos) << text.out;
         EXPECT_EQ(text.out.find("To turn"), std::string::npos) << text.out;
+        // The design is the same from either port, and so are its targets.
+        const auto target = [&](const std::string& name) {
+            const std::size_t line = text.out.find("\n  " + name + " ");
+            return line == std::string::npos
+                       ? -1.0
+                       : std::strtod(text.out.c_str() + line + 3 + name.size(), nullptr);
+        };
+        EXPECT_GT(target("Qe1"), 0.0);
+        EXPECT_EQ(target("Qe1"), target("Qe5"));
+        EXPECT_EQ(target("f2 (MHz)"), target("f4 (MHz)"));
         const auto v = csv_values(run(with(args, {"--csv"})).out);
         EXPECT_EQ(v.at("fit_model_theta0,,"), c.theta0) << c.kind;
     }

@@ -127,6 +127,21 @@ bool describe(const design_state& s, const design::filter_spec& f, const std::ve
             return false;
         }
 
+    // A tap closer to the rod's open end than its wire is thick cannot be
+    // soldered there: the port asks for a coupling the rod's impedance
+    // gives only at its very end.
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double left_mm = (s.length - s.tap[k]) * 1e3;
+        if (left_mm >= o.tap_wire_diameter) continue;
+        error = "the tap for the external Q of " + number(k == 0 ? d.qe_in : d.qe_out) +
+                " would stand " + number(left_mm) + " mm from the open end of rod " +
+                std::to_string(k == 0 ? 1 : f.n) + ", closer than the " +
+                number(o.tap_wire_diameter) + " mm tap wire is thick; raise " +
+                setting::line_impedance + " from " + number(o.line_impedance) + " ohm or " +
+                setting::resonators + " from " + std::to_string(f.n);
+        return false;
+    }
+
     r = realization{};
     r.options = o;
     r.n = f.n;

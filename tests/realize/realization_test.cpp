@@ -329,6 +329,9 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
     lin.resp = response::linear_phase;
     realize_options thin_lines = options(realization_kind::interdigital);
     thin_lines.line_impedance = 120.0;
+    // A port coupled so tightly that its tap stands at the rod's open end.
+    design::filter_spec bessel = chebyshev(5, 1000.0, 100.0);
+    bessel.resp = response::bessel;
     const refusal cases[] = {
         {bandstop, options(realization_kind::combline), "a realization is of a bandpass filter"},
         {chebyshev(5, 1000.0, 50.0), wide_angle, "<theta0> must be from 20 to 75 degrees, not 80"},
@@ -355,6 +358,10 @@ TEST(Realization, RefusesWhatCannotBeBuilt) {
         {lin, thin_lines, "rod 1 would be only "},
         {chebyshev(2, 1000.0, 990.0), options(realization_kind::combline),
          "the tap for the external Q of "},
+        {bessel, options(realization_kind::interdigital),
+         "the tap for the external Q of 1.743 would stand 0.0679 mm from the open end of rod 1, "
+         "closer than the 1.27 mm tap wire is thick; raise <line impedance> from 70 ohm or "
+         "<resonators> from 5"},
         {chebyshev(1, 1000.0, 20.0), options(realization_kind::combline),
          "one resonator is not realized: tapped twice on its rod, its 3 dB centre falls a tenth "
          "of its bandwidth or more below its match"},

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 
 #include "design/resonators.hpp"
@@ -164,8 +165,12 @@ fit_result search(const design::filter_spec& f, const std::vector<double>& g,
 // design's circuit's over its passband and a half bandwidth beyond each
 // edge, found as the first stage finds a filter's (magnitudes alone: a tap
 // reflects with the sign an inverter does not).
-design::resonator_chain nominal_of(const design::filter_spec& f, const std::vector<double>& g,
-                                   const resonator_lines& lines, const fit_options& o) {
+// Empty where that fit stops short of a minimum: targets it did not find
+// would name elements to turn that are on their values.
+std::optional<design::resonator_chain> nominal_of(const design::filter_spec& f,
+                                                  const std::vector<double>& g,
+                                                  const resonator_lines& lines,
+                                                  const fit_options& o) {
     const design::resonator_chain designed = design::designed_chain(f, g);
     measured_band b;
     constexpr int points = 201;
@@ -183,6 +188,7 @@ design::resonator_chain nominal_of(const design::filter_spec& f, const std::vect
     b.high_hz = b.freq_hz.back();
     const std::vector<double> start = unknowns_of(f, designed);
     solution s = magnitude_stage(f, lines, b, start, o);
+    if (!s.stop.at_minimum) return std::nullopt;
     // A design the same from either port (every Chebyshev, Butterworth or
     // Bessel one) has nominal values the same from either port; the
     // magnitudes leave a little of their trade between the two halves
@@ -238,7 +244,11 @@ fit_result fit_measurement(const design::filter_spec& f, const std::vector<doubl
         cost_at(complex_cost(f, coarse, narrow_band_model), {narrow.p.data(), narrow_lines});
     const bool nearer = tem.cost < narrow_cost;
     if (lumped.converged && !nearer) return lumped;
-    const design::resonator_chain nominal = nominal_of(f, g, lines, o);
+    const std::optional<design::resonator_chain> found = nominal_of(f, g, lines, o);
+    // Without its own targets the lines' model cannot be judged: the
+    // narrow-band model's fit stands, converged or refused.
+    if (!found) return lumped;
+    const design::resonator_chain& nominal = *found;
     fit_result r;
     if (nearer) {
         const judged_lines judged =
